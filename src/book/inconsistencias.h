@@ -1,15 +1,93 @@
 #pragma once
 // The consistency check of the book rows and its error report
 // "RELATÓRIO DE ERROS DE CONSISTÊNCIA" (file DM.VELIX6.TXT in the root folder).
+//
+// The check only reports: it changes no row. The pieces below are shared by
+// the check after a preparation (Verifica_Inconsistencias), the refill of the
+// prescribed capsules, which checks its rows the same way, and the
+// "Inconsistências" command, which shows the file again.
 
 #include "book/livroview.h"
 
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
 namespace velix {
 
-/// Checks every row of DM().VELIX6 (open with the pharmacy's book rows),
-/// assembles the report in Memo1 and, when something was found, writes the
-/// report file and shows it in the inconsistency panel. `MaximoProgresso` is
-/// the gauge's maximum.
+class ClientDataSet;
+
+/// The three lines that open every error report: "RELATÓRIO DE ERROS DE
+/// CONSISTÊNCIA", 34 equals signs (as long as the title) and two blanks.
+QStringList cabecalhoInconsistencias();
+
+/// The values of one book row that the checks look at. `npedido` and
+/// `nformula` are the row's NPEDIDO and NFORMULA read as integers.
+struct LinhaLivro {
+    QString dcb, descricao, medicamento, apresentacao, numeroNotificacao;
+    QDate data;  ///< invalid when DATA is empty
+    QString medico, crm, qdePrescricao, qdeDispensada;
+    QString estacao;
+    qint32 npedido = 0;
+    qint32 nformula = 0;
+};
+
+/// The current row of `livro` (a cached dataset of VELIX6). Throws an Error
+/// (ConvertError) when NPEDIDO or NFORMULA is not a whole number: the row
+/// cannot be identified in the report.
+LinhaLivro leLinhaLivro(ClientDataSet &livro);
+
+/// The row's identification in the report: ESTACAO as stored, ".", NPEDIDO,
+/// ".", NFORMULA, the numbers in decimal without leading zeros ("01.4711.2";
+/// an NPEDIDO stored as "007" reads as 7).
+QString identificacaoLinha(const LinhaLivro &linha);
+
+/// The finding lines of one row, in the order of the checks; each is the
+/// row's identification directly followed by the message ("01.4711.2 "CRM"
+/// não encontrado"). Empty means a text of length zero (one blank is not
+/// empty). The checks, in order:
+///   1 DCB empty                    " "DCB" não encontrado"
+///   2 DESCRICAO empty              " "Descrição" não encontrada"
+///   3 MEDICAMENTO empty            " "Medicamento" não encontrado"
+///   4 APRESENTACAO empty           " "Apresentação" não encontrada"
+///   5 NUMERONOTIFICACAO empty      " "Nº Notificação" não encontrado"
+///   6 DATA later than `hoje`       " "Data Prescrição" maior que a data atual."
+///   7 DATA empty                   " "Data Prescrição" não informada."
+///   8 MEDICO empty                 " "Médico" não encontrado"
+///   9 CRM empty                    " "CRM" não encontrado"
+///  10 QDE_PRESCRICAO begins with "0"   " "Qde. Prescrita" não encontrada"
+///  11 QDE_DISPENSADA begins with "0"   " "Qde. Dispensada" não encontrada"
+/// An empty DATA is never later than today; an empty quantity is no finding.
+QStringList achadosDaLinha(const LinhaLivro &linha, const QDate &hoje);
+
+/// The finding lines of the current row of `livro`, as achadosDaLinha() gives
+/// them; a row that cannot be read (leLinhaLivro throws) gives no line.
+QStringList examinaLinhaLivro(ClientDataSet &livro, const QDate &hoje);
+
+/// The error report file: rootPath("DM.VELIX6.TXT").
+QString arquivoInconsistencias();
+
+/// Writes `linhas` to the error report file in Windows-1252, every line (the
+/// last one included) followed by CR LF, creating the file or replacing its
+/// whole content. Throws FileError when it cannot be written.
+void gravaInconsistencias(const QStringList &linhas);
+
+/// Shows the error report file in the inconsistency panel: when the file
+/// exists, its whole text (Windows-1252, one line of the file per line) goes
+/// into mmo1, replacing what was there, and pnl1 is placed at 141, 15,
+/// 537 × 442, shown, with the focus in mmo1; returns true. When the file does
+/// not exist nothing happens and it returns false. A file that exists but
+/// cannot be read throws FileError and leaves the panel as it was.
+bool mostraArquivoInconsistencias(InconsistenciasView &janela);
+
+/// Checks every row of DM().VELIX6 (open with the pharmacy's book rows), from
+/// the first; `MaximoProgresso` is the gauge's maximum. The progress panel
+/// gets the caption "Verificando Inconsistência" and the number of rows
+/// examined; the window processes its messages a few times a second while
+/// the rows are walked. The report (the header lines, then every row's
+/// findings) is left in Memo1. When something was found the report is written
+/// to the error report file (a write failure is not caught) and shown in the
+/// inconsistency panel; otherwise the file is left as it was.
 void Verifica_Inconsistencias(LivroView &janela, int MaximoProgresso);
 
 } // namespace velix
