@@ -11,7 +11,6 @@
 
 #include "data/firebird.h"
 #include "data/value.h"
-#include "platform/errors.h"
 
 #include <QDate>
 #include <QHash>
@@ -20,8 +19,6 @@
 #include <vector>
 
 namespace velix {
-
-class LivroGravado;
 
 /// An order (station and number) as a key of the month's formulas.
 struct ChaveOrdem {
@@ -88,82 +85,6 @@ private:
     int m_quantidadeFormulas = 0;
     std::vector<FormulaMes> m_vazio;
     int m_linhas = 0;
-};
-
-} // namespace velix
-
-namespace velix {
-
-/// Writes the book rows of one formula of an order (prescriber `medico`,
-/// `crm`) for pharmacy `cnpj`: one row per component line with a non-empty
-/// name whose component is of list B2 (componenteB2), in the lines' order.
-/// Before the first such row, a formula whose prescribed count is missing
-/// (prescritaAusente) gets its dispensed capsules written back to PEDIFORM,
-/// once, unless another user has stored a count meanwhile; its rows take the
-/// count stored then. The rows go through `livro` (same connection). A held
-/// formula throws RegistroEmUso with mensagemPedidoEmUso(). Returns the rows
-/// written.
-int escreveFormula(SQLConnection &con, LivroGravado &livro, FormulaMes &formula, const QString &medico,
-                   const QString &crm, const QString &cnpj);
-
-} // namespace velix
-
-#include <optional>
-
-namespace velix {
-
-/// Begins the transaction that rebuilds the book of pharmacy `cnpj` on `con`
-/// and takes the pharmacy's lock in it: its DADOSGER rows are locked ("SELECT
-/// CGC FROM DADOSGER WHERE CGC = ? WITH LOCK"), so a second workstation
-/// rebuilding the same book waits until the first one ends, for at most the
-/// connection's bounded wait; after that RegistroEmUso with
-/// mensagemLivroEmOutraEstacao() is thrown and no transaction is left open.
-void iniciaTransacaoDoLivro(std::optional<TransactionScope> &scope, SQLConnection &con, const QString &cnpj);
-
-/// Deletes the book rows of pharmacy `cnpj` in the open transaction; rows held
-/// by another transaction throw RegistroEmUso with mensagemLivroEmUso().
-void esvaziaLivro(SQLConnection &con, const QString &cnpj);
-
-/// Stores the empty-book row of pharmacy `cnpj` (DCB, DESCRICAO and
-/// NUMERONOTIFICACAO one blank each), which stands for a month without
-/// dispensings, in the open transaction.
-void gravaLinhaLivroVazio(SQLConnection &con, const QString &cnpj);
-
-/// The message of a formula held by another transaction ("O pedido 01.4711
-/// (fórmula 2) está aberto para alteração ...").
-QString mensagemPedidoEmUso(const QString &estacao, qint32 npedido, qint32 nformula);
-
-/// The message of book rows held by another transaction.
-QString mensagemLivroEmUso();
-
-/// True for Firebird's answer to a row changed or locked by a transaction of
-/// another connection (update conflict, deadlock, lock conflict).
-bool conflitoConcorrente(const DatabaseError &e);
-
-/// The message of a book being rebuilt at another workstation.
-QString mensagemLivroEmOutraEstacao();
-
-/// The position of column `nome` (any case) in `r`; throws DatabaseError
-/// "cdsPedidos: Field 'X' not found" when the orders' result lacks it.
-int colunaPedidos(const QueryResult &r, const char *nome);
-
-/// A column value as text: "" for null or a value that is not text.
-QString textoDe(const Value &v);
-
-/// A column value as a whole number: 0 for null or a value that is not an
-/// integer.
-qint32 numeroDe(const Value &v);
-
-/// The columns of the month's orders that the book commands read, found
-/// with colunaPedidos in this order (the first missing one throws).
-struct ColunasPedidos {
-    explicit ColunasPedidos(const QueryResult &pedidos);
-    int estacao, npedido, tipo, medico, crm, data;
-
-    /// TIPOPEDIDO is exactly "Pedido".
-    bool ehPedido(const std::vector<Value> &row) const { return textoDe(row[size_t(tipo)]) == QLatin1String("Pedido"); }
-    /// DATAPEDIDO; invalid when empty.
-    QDate dataPedido(const std::vector<Value> &row) const;
 };
 
 } // namespace velix

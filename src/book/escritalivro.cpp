@@ -1,6 +1,8 @@
 #include "book/escritalivro.h"
 
 #include "book/linhalivro.h"
+#include "book/livrogravado.h"
+#include "book/travalivro.h"
 #include "data/espera.h"
 #include "data/tabelas.h"
 #include "platform/exclusivo.h"
@@ -125,6 +127,45 @@ void gravaPrescritasAusentes(SQLConnection &con, const std::vector<FormulaMes *>
             avisaEspera(int((relogio.elapsed() + 500) / 1000));
         }
     }
+}
+
+int escreveFormula(SQLConnection &con, LivroGravado &livro, FormulaMes &f, const QString &medico, const QString &crm,
+                   const QString &cnpj)
+{
+    const int dispensadas = capsulasDispensadas(f.qdeCapsulas);
+    int escritas = 0;
+    for (const LinhaMes &l : f.linhas) {
+        if (l.componente.isEmpty())
+            continue;
+        if (!componenteB2(l.componenteLido, l.codigoComponen, l.codigo, l.controlada, l.lista))
+            continue;
+        // Written beforehand for every formula of the walk
+        // (gravaPrescritasAusentes); still missing only when the stored count
+        // is (another program removed it meanwhile).
+        if (prescritaAusente(f.qdeCapsPrescrita))
+            gravaPrescritasAusentes(con, {&f});
+        OrigemLinha o;
+        o.medico = medico;
+        o.crm = crm;
+        o.estacao = f.estacao;
+        o.npedido = f.npedido;
+        o.nformula = f.nformula;
+        o.formaFarma = f.formaFarma;
+        o.numeroNotificacao = f.numeroNotificacao;
+        o.dataPrescricao = f.dataPrescricao;
+        o.dispensadas = dispensadas;
+        o.prescritas = prescritaLida(f.qdeCapsPrescrita);
+        o.componente = l.componente;
+        o.qdeDig = l.qdeDig;
+        o.unidDig = l.unidDig;
+        o.dcb = l.dcb;
+        o.dcbConfere = l.dcbLido == l.dcb;
+        o.descricaoDcb = l.descricao;
+        o.cnpj = cnpj;
+        livro.grava(linhaLivro(o));
+        ++escritas;
+    }
+    return escritas;
 }
 
 } // namespace velix

@@ -1,5 +1,5 @@
 #pragma once
-// Writing a rebuilt book in blocks. Through a server every statement executed
+// Writing a rebuilt book, in blocks. Through a server every statement executed
 // waits for one round trip, so the prescribed counts written back and the
 // book rows go in blocks (EXECUTE BLOCK), each block statement prepared once
 // per size and reused, in the rebuild's one transaction:
@@ -25,6 +25,8 @@
 
 namespace velix {
 
+class LivroGravado;
+
 inline constexpr int blocoPrescritas = 80;
 inline constexpr int blocoLinhas = 200;
 
@@ -38,6 +40,18 @@ bool recebeLinhas(const FormulaMes &f);
 /// one was stored meanwhile, is kept). Formulas whose count is not missing
 /// are not sent.
 void gravaPrescritasAusentes(SQLConnection &con, const std::vector<FormulaMes *> &formulas);
+
+/// Writes the book rows of one formula of an order (prescriber `medico`,
+/// `crm`) for pharmacy `cnpj`: one row per component line with a non-empty
+/// name whose component is of list B2 (componenteB2), in the lines' order.
+/// Before the first such row, a formula whose prescribed count is still
+/// missing (prescritaAusente) gets its dispensed capsules written back to
+/// PEDIFORM, once, unless another user has stored a count meanwhile; its rows
+/// take the count stored then. The rows go through `livro` (same connection).
+/// A held formula throws RegistroEmUso with mensagemPedidoEmUso(). Returns the
+/// rows written.
+int escreveFormula(SQLConnection &con, LivroGravado &livro, FormulaMes &formula, const QString &medico,
+                   const QString &crm, const QString &cnpj);
 
 /// The statement of one block of `n` write-backs (parameters: count, ESTACAO,
 /// NPEDIDO, NFORMULA for each formula; one row of `n` results, -1 for a

@@ -10,6 +10,7 @@
 #include "platform/ritmo.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QRegularExpression>
 
 namespace velix {
@@ -150,7 +151,8 @@ void Verifica_Inconsistencias(LivroView &janela, int MaximoProgresso)
     Verifica_Inconsistencias(janela, MaximoProgresso, leLinhasLivro(DM().VELIX6));
 }
 
-void Verifica_Inconsistencias(LivroView &janela, int MaximoProgresso, const std::vector<LinhaExaminada> &linhas)
+void Verifica_Inconsistencias(LivroView &janela, int MaximoProgresso, const std::vector<LinhaExaminada> &linhas,
+                              bool processaMensagens)
 {
     janela.setMaximoTermometro(MaximoProgresso);
     janela.repintaTermometro();
@@ -164,11 +166,7 @@ void Verifica_Inconsistencias(LivroView &janela, int MaximoProgresso, const std:
     janela.setMemo1(textoDoMemo(relatorio));
 
     // Memo1 receives the findings also when the walk ends by an error.
-    struct Memo {
-        LivroView &janela;
-        const QStringList &linhas;
-        ~Memo() { janela.setMemo1(textoDoMemo(linhas)); }
-    } memo{janela, relatorio};
+    const auto memo = qScopeGuard([&] { janela.setMemo1(textoDoMemo(relatorio)); });
 
     const QDate hoje = QDate::currentDate();
     Ritmo ritmo;
@@ -179,7 +177,8 @@ void Verifica_Inconsistencias(LivroView &janela, int MaximoProgresso, const std:
         erros += int(achados.size());
         if (ritmo.hora()) {
             janela.repintaTermometro();
-            janela.processaMensagens();
+            if (processaMensagens)
+                janela.processaMensagens();
             ComandoExclusivo::verificaCancelamento();
         }
     }

@@ -109,7 +109,10 @@ bool mostraArquivoInconsistencias(InconsistenciasView &janela);
 void Verifica_Inconsistencias(LivroView &janela, int MaximoProgresso);
 
 /// The same check over `linhas`, the book's rows in book order (as a
-/// preparation keeps them, see LivroGravado), without DM().VELIX6.
-void Verifica_Inconsistencias(LivroView &janela, int MaximoProgresso, const std::vector<LinhaExaminada> &linhas);
+/// rebuild keeps them, see LivroGravado), without DM().VELIX6. Without
+/// `processaMensagens` the window is only repainted while the rows are walked
+/// (the capsule correction).
+void Verifica_Inconsistencias(LivroView &janela, int MaximoProgresso, const std::vector<LinhaExaminada> &linhas,
+                              bool processaMensagens = true);
 
 } // namespace velix

@@ -1,5 +1,6 @@
 #include "book/linhalivro.h"
 
+#include "data/columnvalue.h"
 #include "data/tabelas.h"
 #include "platform/programa.h"
 
@@ -21,47 +22,15 @@ QString codigoComponente(const QString &codigoComp)
     return cut(codigoComp, 13);
 }
 
-namespace {
-
-// A whole number read from a column value; false when there is none.
-bool inteiro(const Value &v, qint64 &n)
-{
-    switch (v.kind()) {
-    case Value::Kind::Integer:
-        n = v.integerValue();
-        return true;
-    case Value::Kind::Decimal: {
-        const QString t = v.decimalValue().toString();
-        bool ok = false;
-        n = t.toLongLong(&ok);
-        return ok;
-    }
-    case Value::Kind::Text: {
-        bool ok = false;
-        n = v.textValue().trimmed().toLongLong(&ok);
-        return ok;
-    }
-    default:
-        return false;
-    }
-}
-
-} // namespace
-
 int capsulasDispensadas(const Value &qdeCapsulas)
 {
-    qint64 n = 0;
-    if (!inteiro(qdeCapsulas, n) || n < 1 || n > 2147483647)
-        return 1;
-    return int(n);
+    const qint32 n = columnInteger(qdeCapsulas, 0);
+    return n < 1 ? 1 : n;
 }
 
 int prescritaLida(const Value &qdeCapsPrescrita)
 {
-    qint64 n = 0;
-    if (!inteiro(qdeCapsPrescrita, n) || n < -2147483647 - 1 || n > 2147483647)
-        return 0;
-    return int(n);
+    return columnInteger(qdeCapsPrescrita, 0);
 }
 
 bool prescritaAusente(const Value &qdeCapsPrescrita)

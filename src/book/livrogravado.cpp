@@ -1,13 +1,13 @@
 #include "book/livrogravado.h"
 
-#include "book/dadosmes.h"
 #include "book/escritalivro.h"
+#include "book/impressao.h"
 #include "book/linhalivro.h"
+#include "data/columnvalue.h"
 #include "data/convert.h"
 #include "data/firebird.h"
 #include "data/sqltext.h"
 #include "data/udm.h"
-#include "report/livros.h"
 
 #include <algorithm>
 
@@ -17,19 +17,6 @@ namespace {
 // The positions of linhaLivro()'s values.
 enum Coluna { Dcb, Descricao, Medicamento, Apresentacao, Notificacao, Data, Medico, Crm, QdePrescricao,
               QdeDispensada, Estacao, Npedido, Nformula, Cnpj, Colunas };
-
-qint64 inteiro(const Value &v, qint64 seNao)
-{
-    switch (v.kind()) {
-    case Value::Kind::Integer: return v.integerValue();
-    case Value::Kind::Decimal: {
-        bool ok = false;
-        const qint64 n = v.decimalValue().toString().toLongLong(&ok);
-        return ok ? n : seNao;
-    }
-    default: return seNao;
-    }
-}
 
 QString insertComChave()
 {
@@ -44,23 +31,24 @@ LinhaExaminada linhaExaminada(const std::vector<Value> &valores)
         return std::nullopt;
     // The numbers were written as decimal text (linhaLivro), so reading them
     // back is plain decimal reading.
-    bool pedidoOk = false, formulaOk = false;
-    LinhaLivro l;
-    l.npedido = textoDe(valores[Npedido]).toInt(&pedidoOk);
-    l.nformula = textoDe(valores[Nformula]).toInt(&formulaOk);
-    if (!pedidoOk || !formulaOk)
+    const std::optional<qint32> npedido = columnInteger(valores[Npedido]);
+    const std::optional<qint32> nformula = columnInteger(valores[Nformula]);
+    if (!npedido || !nformula)
         return std::nullopt;
-    l.dcb = textoDe(valores[Dcb]);
-    l.descricao = textoDe(valores[Descricao]);
-    l.medicamento = textoDe(valores[Medicamento]);
-    l.apresentacao = textoDe(valores[Apresentacao]);
-    l.numeroNotificacao = textoDe(valores[Notificacao]);
+    LinhaLivro l;
+    l.npedido = *npedido;
+    l.nformula = *nformula;
+    l.dcb = columnText(valores[Dcb]);
+    l.descricao = columnText(valores[Descricao]);
+    l.medicamento = columnText(valores[Medicamento]);
+    l.apresentacao = columnText(valores[Apresentacao]);
+    l.numeroNotificacao = columnText(valores[Notificacao]);
     l.data = valores[Data].kind() == Value::Kind::Date ? valores[Data].dateValue() : QDate();
-    l.medico = textoDe(valores[Medico]);
-    l.crm = textoDe(valores[Crm]);
-    l.qdePrescricao = textoDe(valores[QdePrescricao]);
-    l.qdeDispensada = textoDe(valores[QdeDispensada]);
-    l.estacao = textoDe(valores[Estacao]);
+    l.medico = columnText(valores[Medico]);
+    l.crm = columnText(valores[Crm]);
+    l.qdePrescricao = columnText(valores[QdePrescricao]);
+    l.qdeDispensada = columnText(valores[QdeDispensada]);
+    l.estacao = columnText(valores[Estacao]);
     return l;
 }
 
@@ -80,9 +68,9 @@ bool livroGuardaComoDado(const std::vector<std::vector<Value>> &colunas, qint64 
     for (const std::vector<Value> &c : colunas) {
         if (c.size() < 3)
             return false;
-        const QString nome = textoDe(c[0]).trimmed();
-        const qint64 tipo = inteiro(c[1], -1);
-        const qint64 conjunto = inteiro(c[2], 0);
+        const QString nome = columnText(c[0]).trimmed();
+        const qint64 tipo = columnInteger(c[1], -1);
+        const qint64 conjunto = columnInteger(c[2], 0);
         if (nome == QLatin1String("DATA")) {
             if (tipo != date)
                 return false;
@@ -123,7 +111,7 @@ QString mensagemValorRecusado(const std::vector<Value> &valores, const ConvertEr
             coluna = int(i);
         }
     }
-    const auto texto = [&](int i) { return size_t(i) < valores.size() ? textoDe(valores[size_t(i)]) : QString(); };
+    const auto texto = [&](int i) { return size_t(i) < valores.size() ? columnText(valores[size_t(i)]) : QString(); };
     QString m = QStringLiteral("O pedido %1.%2 (fórmula %3) tem um caractere que não pode ser gravado no livro")
                     .arg(texto(Estacao), texto(Npedido), texto(Nformula));
     if (coluna >= 0)
@@ -152,7 +140,7 @@ void LivroGravado::gravaUma(const std::vector<Value> &valores, int indice)
     } catch (const ConvertError &e) {
         throw ConvertError(mensagemValorRecusado(valores, e));
     }
-    m_chaves.insert(chave.empty() ? QString() : textoDe(chave[0]), indice);
+    m_chaves.insert(chave.empty() ? QString() : columnText(chave[0]), indice);
 }
 
 void LivroGravado::envia()
@@ -183,7 +171,7 @@ void LivroGravado::envia()
         m_pendentes.clear();
         return;
     }
-    const QString chaves = resultado.empty() ? QString() : textoDe(resultado[0]);
+    const QString chaves = resultado.empty() ? QString() : columnText(resultado[0]);
     for (int i = 0; i < n; ++i)
         m_chaves.insert(chaves.mid(8 * i, 8), primeiro + i);
     m_pendentes.clear();
@@ -200,7 +188,7 @@ std::optional<std::vector<LinhaExaminada>> LivroGravado::naOrdem(const QString &
         "and coalesce(t.RDB$SYSTEM_FLAG, 0) = 0 and coalesce(t.RDB$TRIGGER_INACTIVE, 0) = 0) "
         "from RDB$RELATION_FIELDS r join RDB$FIELDS f on f.RDB$FIELD_NAME = r.RDB$FIELD_SOURCE "
         "where r.RDB$RELATION_NAME = 'VELIX6'"));
-    const qint64 gatilhos = colunas.rows.empty() || colunas.rows[0].size() < 4 ? 1 : inteiro(colunas.rows[0][3], 1);
+    const qint64 gatilhos = colunas.rows.empty() || colunas.rows[0].size() < 4 ? 1 : columnInteger(colunas.rows[0][3], 1);
     if (!livroGuardaComoDado(colunas.rows, gatilhos))
         return std::nullopt;
 
@@ -212,7 +200,7 @@ std::optional<std::vector<LinhaExaminada>> LivroGravado::naOrdem(const QString &
     linhas.reserve(m_linhas.size());
     std::vector<bool> usadas(m_linhas.size(), false);
     for (const std::vector<Value> &row : ordem.rows) {
-        const auto i = m_chaves.constFind(textoDe(row.at(0)));
+        const auto i = m_chaves.constFind(columnText(row.at(0)));
         if (i == m_chaves.constEnd() || usadas[size_t(*i)])
             return std::nullopt;
         usadas[size_t(*i)] = true;

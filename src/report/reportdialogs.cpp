@@ -1,7 +1,6 @@
 #include "report/reportdialogs.h"
 #include "platform/exclusivo.h"
 #include "report/printerdevice.h"
-#include "report/printersetup.h"
 #include "report/reportrender.h"
 
 #include <QAction>
@@ -176,15 +175,6 @@ void execReportPreview(const ReportDocument &document, const PrinterChoice &prin
         dialog.setGeometry(screen->availableGeometry());
     dialog.showMaximized();
     dialog.exec();
-}
-
-bool execPrinterSetup(PrinterChoice &printer, QWidget *parent)
-{
-    PrinterSetupDialog dialog(printer, installedPrinters(), parent);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    printer = dialog.choice();
-    return true;
 }
 
 } // namespace velix

@@ -1,7 +1,6 @@
 #pragma once
-// The report engine's windows: the modal preview and the print-setup dialog.
-// Only the window's modal seam calls these; everything else goes through
-// modal().showPreview() / modal().printerSetup().
+// The report engine's window: the modal preview. Only the window's modal seam
+// calls it; everything else goes through modal().showPreview().
 
 #include "platform/modal.h"
 
@@ -16,11 +15,6 @@ namespace velix {
 
 /// Shows `document` in the modal, maximised preview; returns when it is closed.
 void execReportPreview(const ReportDocument &document, const PrinterChoice &printer, QWidget *parent = nullptr);
-
-/// Shows the print-setup dialog "Configurar Impressora" (PrinterSetupDialog)
-/// over the installed printers; true and `printer` updated when confirmed,
-/// false and `printer` unchanged when cancelled.
-bool execPrinterSetup(PrinterChoice &printer, QWidget *parent = nullptr);
 
 /// The file a preview saves to: `typed` when it ends in an extension of a
 /// renderer (.pdf, .html, .htm), otherwise `typed` plus the first extension

@@ -1,6 +1,7 @@
 #include "report/uRM.h"
 
 #include "data/tabelas.h"
+#include "platform/errors.h"
 #include "platform/exclusivo.h"
 #include "platform/paths.h"
 
@@ -16,6 +17,13 @@ QStringList columnsOf(const char *table)
 }
 
 } // namespace
+
+TRM &reportModule()
+{
+    if (!RM)
+        throw Error(QStringLiteral("The report module does not exist"));
+    return *RM;
+}
 
 TRvDataSetConnection::TRvDataSetConnection(QString name, QStringList fieldNames)
     : m_name(std::move(name)), m_fields(std::move(fieldNames))

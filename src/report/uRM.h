@@ -132,6 +132,10 @@ public:
 /// The report module; created at start (see RMInstance), never null after.
 inline TRM *RM = nullptr;
 
+/// RM, for the commands that run it; throws Error "The report module does
+/// not exist" when there is none.
+TRM &reportModule();
+
 /// Owns the report module and makes it RM for its lifetime.
 class RMInstance {
 public:

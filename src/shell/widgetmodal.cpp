@@ -1,6 +1,7 @@
 #include "shell/widgetmodal.h"
 
 #include "report/reportdialogs.h"
+#include "utilities/printersetup.h"
 #include "shell/application.h"
 #include "shell/formrelatadministrativo.h"
 

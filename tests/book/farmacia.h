@@ -14,7 +14,7 @@
 #include "fbfixture.h"
 #include "platform/programa.h"
 #include "recordingmodal.h"
-#include "report/livros.h"
+#include "book/impressao.h"
 #include "report/uRM.h"
 #include "tempfolders.h"
 

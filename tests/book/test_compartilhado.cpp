@@ -6,7 +6,8 @@
 // Portuguese message that says what was held.
 
 #include "book/acerta.h"
-#include "book/dadosmes.h"
+#include "book/selecao.h"
+#include "book/travalivro.h"
 #include "book/inconsistencias.h"
 #include "book/prepara.h"
 #include "data/espera.h"
@@ -21,7 +22,7 @@
 #include "platform/sinais.h"
 #include "recordingmodal.h"
 #include "registration/dadoscadastrais.h"
-#include "report/livros.h"
+#include "book/impressao.h"
 #include "report/uRM.h"
 #include "tempfolders.h"
 #include "utilities/formatadcb.h"

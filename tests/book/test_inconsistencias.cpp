@@ -10,7 +10,7 @@
 #include "platform/exclusivo.h"
 #include "platform/programa.h"
 #include "recordingmodal.h"
-#include "report/livros.h"
+#include "book/impressao.h"
 #include "tempfolders.h"
 
 #include <QDir>

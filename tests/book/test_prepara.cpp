@@ -3,7 +3,8 @@
 // back, the trace of the selection, and that a failed or refused preparation
 // leaves the previous book and the family's data as they were.
 
-#include "book/dadosmes.h"
+#include "book/selecao.h"
+#include "book/travalivro.h"
 #include "book/linhalivro.h"
 #include "book/prepara.h"
 #include "data/sqltext.h"

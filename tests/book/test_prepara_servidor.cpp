@@ -2,7 +2,8 @@
 // Firebird server (started by the test on 127.0.0.1): the second waits for
 // the first and then rebuilds the book, which ends with exactly one copy.
 
-#include "book/dadosmes.h"
+#include "book/selecao.h"
+#include "book/travalivro.h"
 #include "book/linhalivro.h"
 #include "book/prepara.h"
 #include "data/udm.h"

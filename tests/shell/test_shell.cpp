@@ -6,7 +6,7 @@
 #include "platform/programa.h"
 #include "platform/system.h"
 #include "recordingmodal.h"
-#include "report/livros.h"
+#include "book/impressao.h"
 #include "settings/configuracoes.h"
 #include "shell/application.h"
 #include "shell/cores.h"

@@ -38,6 +38,7 @@
 #include "book/acerta.h"
 #include "book/linhalivro.h"
 #include "book/prepara.h"
+#include "book/selecao.h"
 #include "data/udm.h"
 #include "fbfixture.h"
 #include "fbserver.h"

@@ -1,10 +1,8 @@
-// The book's statement, apart from the routines that run it, so that it can
-// be used without the data module.
+#include "book/ordemlivro.h"
 
 #include "data/sqltext.h"
 #include "data/tabelas.h"
 #include "platform/programa.h"
-#include "report/livros.h"
 
 namespace velix {
 

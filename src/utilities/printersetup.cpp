@@ -1,4 +1,4 @@
-#include "report/printersetup.h"
+#include "utilities/printersetup.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -148,6 +148,15 @@ PrinterChoice PrinterSetupDialog::choice() const
                                QMarginsF(0, 0, 0, 0));
     c.copies = m_copies->value();
     return c;
+}
+
+bool execPrinterSetup(PrinterChoice &printer, QWidget *parent)
+{
+    PrinterSetupDialog dialog(printer, installedPrinters(), parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    printer = dialog.choice();
+    return true;
 }
 
 } // namespace velix

@@ -40,6 +40,12 @@ struct PrinterOption {
 /// marked.
 QList<PrinterOption> installedPrinters();
 
+/// Shows the print-setup dialog (PrinterSetupDialog) over the installed
+/// printers; true and `printer` updated when confirmed, false and `printer`
+/// unchanged when cancelled. Only the window's modal seam calls it; everything
+/// else goes through modal().printerSetup().
+bool execPrinterSetup(PrinterChoice &printer, QWidget *parent = nullptr);
+
 /// The papers offered when a printer names none, or no printer is installed:
 /// A4, Letter, Legal, A3, A5.
 QList<QPageSize> commonPageSizes();

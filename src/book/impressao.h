@@ -1,7 +1,7 @@
 #pragma once
-// The book commands: the official book, the detailed book, the print at the
-// end of a preparation, the opening of the book rows in book order, and the
-// printer setup. They work on the data module DM() and the report module RM.
+// The printed books: the official book, the detailed book, the print at the
+// end of a preparation, and the opening of the book rows in book order. They
+// work on the data module DM() and the report module RM.
 //
 // The window is reached through LivroView: the book order setting
 // (ordemVelix6) and its routine Habilita_Botoes_Relatorios.
@@ -9,22 +9,9 @@
 // end the command and reach the general error handler of the caller.
 
 #include "book/livroview.h"
-
-#include <QString>
+#include "book/ordemlivro.h"
 
 namespace velix {
-
-/// True when the book is ordered by DATA alone: `ordemVelix6` in capitals is
-/// exactly "DATA".
-bool ordenaLivroPorData(const QString &ordemVelix6);
-
-/// The columns the book is ordered by: "DATA" when ordenaLivroPorData,
-/// else "DCB,DATA,NUMERONOTIFICACAO".
-QString ordemDoLivro(const QString &ordemVelix6);
-
-/// The statement of Abre_Livro for the pharmacy `cnpj`: its rows
-/// ("... WHERE CNPJ = '<cnpj>'") ordered by ordemDoLivro().
-QString livroSelect(const QString &cnpj, const QString &ordemVelix6);
 
 /// Opens DM().VELIX6 with the pharmacy's book rows (CNPJLoja) in the book
 /// order of janela.ordemVelix6().
@@ -45,8 +32,5 @@ void MostrarLivro1Click(LivroView &janela);
 /// commit). Leaves DM().DadosGer
 /// open; does not call Habilita_Botoes_Relatorios (the preparation does).
 void ImprimeLivroPreparado(LivroView &janela);
-
-/// "Configurar Impressora": the print-setup dialog for the books' printer.
-void actConfImpressoraExecute();
 
 } // namespace velix

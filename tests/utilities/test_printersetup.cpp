@@ -5,8 +5,7 @@
 
 #include "recordingmodal.h"
 #include "reportfixtures.h"
-#include "report/printersetup.h"
-#include "report/reportdialogs.h"
+#include "utilities/printersetup.h"
 #include "report/uRM.h"
 #include "tempfolders.h"
 

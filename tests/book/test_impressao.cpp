@@ -7,7 +7,8 @@
 #include "data/udm.h"
 #include "platform/exclusivo.h"
 #include "platform/programa.h"
-#include "report/livros.h"
+#include "book/impressao.h"
+#include "utilities/configuraimpressora.h"
 #include "report/uRM.h"
 #include "tempfolders.h"
 
@@ -61,7 +62,7 @@ struct Pharmacy {
 
 } // namespace
 
-class TestLivros : public QObject {
+class TestImpressao : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { AssignColumnLists(); }
@@ -332,5 +333,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLivros)
-#include "test_livros.moc"
+QTEST_MAIN(TestImpressao)
+#include "test_impressao.moc"

@@ -1,4 +1,4 @@
-#include "report/livros.h"
+#include "book/impressao.h"
 
 #include "data/sqltext.h"
 #include "data/tabelas.h"
@@ -7,15 +7,10 @@
 #include "report/datasetconnection.h"
 #include "report/uRM.h"
 
+#include <QScopeGuard>
+
 namespace velix {
 namespace {
-
-TRM &rm()
-{
-    if (!RM)
-        throw Error(QStringLiteral("The report module does not exist"));
-    return *RM;
-}
 
 // A field is blank when its text without blanks is empty (null included).
 bool emBranco(ClientDataSet &dataSet, const char *field)
@@ -34,15 +29,15 @@ bool soLinhaVazia(ClientDataSet &livro)
 void executa(const QString &report)
 {
     TDM &dm = DM();
-    TRM &modulo = rm();
+    TRM &modulo = reportModule();
     DataSetConnection velix6(dm.VELIX6);
     DataSetConnection dadosGer(dm.DadosGer);
     modulo.rvdsVELIX6.DataSet = &velix6;
     modulo.rvdsDadosGer.DataSet = &dadosGer;
-    struct Solta {
-        TRM &m;
-        ~Solta() { m.rvdsVELIX6.DataSet = nullptr; m.rvdsDadosGer.DataSet = nullptr; }
-    } solta{modulo};
+    const auto solta = qScopeGuard([&modulo] {
+        modulo.rvdsVELIX6.DataSet = nullptr;
+        modulo.rvdsDadosGer.DataSet = nullptr;
+    });
     modulo.rvprjct1.execute(report);
 }
 
@@ -62,7 +57,7 @@ void LivroOficial1Click(LivroView &janela)
     Abre_Livro(janela);
     ClientDataSet &livro = DM().VELIX6;
     livro.first();
-    rm().rvprjct1.close();
+    reportModule().rvprjct1.close();
     // DESCRICAO is tested before DCB.
     const bool vazio = soLinhaVazia(livro);
     executa(vazio ? QStringLiteral("vazio") : QStringLiteral("rptOficial"));
@@ -88,7 +83,7 @@ void ImprimeLivroPreparado(LivroView &janela)
 {
     DM().AbreDadosGer();
     Abre_Livro(janela);
-    rm().rvprjct1.close();
+    reportModule().rvprjct1.close();
     // A month without rows: the preparation stored the empty-book row in its
     // own transaction. A book found empty all the same gets it now.
     ClientDataSet &livro = DM().VELIX6;
@@ -101,11 +96,6 @@ void ImprimeLivroPreparado(LivroView &janela)
         livro.post();
     }
     executa(soLinhaVazia(livro) ? QStringLiteral("vazio") : QStringLiteral("rptOficial"));
-}
-
-void actConfImpressoraExecute()
-{
-    rm().rvsystm1.printerSetup();
 }
 
 } // namespace velix

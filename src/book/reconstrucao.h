@@ -1,0 +1,68 @@
+#pragma once
+// Rebuilding a pharmacy's book of one month: the stages that "Preparar Livro"
+// (prepara.h) and the capsule correction (acerta.h) share.
+//
+//   period            each command's own (the chosen month, or DADOSGER's)
+//   order selection   selecao.h: a statement, then pedidosDoLivro()
+//   month's data      dadosmes.h: the formulas and lines of the chosen orders
+//   book rows         linhalivro.h: pure rules from a line to a VELIX6 row
+//   writing           this file: the prescribed counts written back, the rows
+//                     written in book order of the walk, all in the one
+//                     transaction taken under the book's lock (travalivro.h)
+//   check             inconsistencias.h: pure, over the rows as written
+//   print             impressao.h (the preparation only)
+//
+// The two commands differ only where their behaviour differs: the selection,
+// the month's data (the correction keeps only the laboratory's formulas),
+// the progress panel's place and captions, the window processing its
+// messages (the preparation) or only being repainted (the correction), the
+// empty-book row and the print (the preparation).
+
+#include "book/inconsistencias.h"
+#include "book/livroview.h"
+#include "book/selecao.h"
+#include "data/firebird.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace velix {
+
+/// Where the two rebuilds differ in the stages they share.
+struct ModoReconstrucao {
+    /// The window processes its pending messages a few times a second while
+    /// the orders are walked and the rows checked (a click, a repaint of
+    /// another window); otherwise it is only repainted.
+    bool processaMensagens = true;
+    /// The month's data keeps only the formulas of this laboratory (null:
+    /// every formula of the chosen orders).
+    const QString *laboratorio = nullptr;
+    /// A month that gives no row stores the empty-book row.
+    bool linhaVazia = false;
+};
+
+/// What a rebuild committed: the rows written, and the rows the check takes,
+/// in book order.
+struct LivroReconstruido {
+    int escritas = 0;
+    std::vector<LinhaExaminada> linhas;
+};
+
+/// The writing stage, in the transaction `scope` that abreReconstrucao()
+/// opened on `con` (the book emptied and its lock taken): the month's data of
+/// the orders in `pedidos` that receive formulas (DadosMes::le), the missing
+/// prescribed counts written back (gravaPrescritasAusentes), the book rows of
+/// every formula written while `pedidos` are walked in order (escreveFormula;
+/// the progress is the number of orders visited, the caption the order's
+/// legenda(), both shown a few times a second), the rows kept for the check
+/// (LivroGravado::paraVerificar), the empty-book row when asked and none was
+/// written; then committed, unless the program has been asked to end
+/// (ComandoExclusivo::verificaCancelamento() throws first and nothing is
+/// committed).
+LivroReconstruido gravaLivro(std::optional<TransactionScope> &scope, SQLConnection &con, LivroView &janela,
+                             const std::vector<PedidoDoLivro> &pedidos, const ModoReconstrucao &modo,
+                             const QString &cnpj);
+
+} // namespace velix

@@ -1,0 +1,75 @@
+#include "book/travalivro.h"
+
+#include "book/impressao.h"
+#include "data/sqltext.h"
+#include "platform/errors.h"
+#include "platform/programa.h"
+
+namespace velix {
+
+QString mensagemPedidoEmUso(const QString &estacao, qint32 npedido, qint32 nformula)
+{
+    return QStringLiteral("O pedido %1.%2 (fórmula %3) está aberto para alteração em outro programa ou estação, "
+                          "que ainda não gravou nem cancelou a alteração.\nNada foi alterado: o livro ficou como "
+                          "estava. Tente novamente quando o pedido for gravado.")
+        .arg(estacao)
+        .arg(npedido)
+        .arg(nformula);
+}
+
+QString mensagemLivroEmUso()
+{
+    return QStringLiteral("Linhas do livro desta farmácia (tabela VELIX6) estão sendo alteradas por outro programa "
+                          "ou estação, que ainda não gravou nem cancelou a alteração.\nNada foi alterado: o livro "
+                          "ficou como estava. Tente novamente em alguns instantes.");
+}
+
+QString mensagemLivroEmOutraEstacao()
+{
+    return QStringLiteral("O livro desta farmácia está sendo preparado em outra estação. "
+                          "Tente novamente em alguns instantes.");
+}
+
+void iniciaTransacaoDoLivro(std::optional<TransactionScope> &scope, SQLConnection &con, const QString &cnpj)
+{
+    scope.emplace(con);
+    try {
+        con.select(QStringLiteral("SELECT CGC FROM DADOSGER WHERE CGC = ? WITH LOCK"), {Value::text(cnpj)});
+    } catch (const RegistroEmUso &e) {
+        scope.reset();
+        throw RegistroEmUso(mensagemLivroEmOutraEstacao(), e);
+    } catch (...) {
+        scope.reset();
+        throw;
+    }
+}
+
+void abreReconstrucao(std::optional<TransactionScope> &scope, SQLConnection &con, const LivroView &janela,
+                      const QString &cnpj)
+{
+    iniciaTransacaoDoLivro(scope, con, cnpj);
+    try {
+        esvaziaLivro(con, cnpj);
+        Abre_Livro(janela);
+    } catch (...) {
+        scope.reset();
+        throw;
+    }
+}
+
+void esvaziaLivro(SQLConnection &con, const QString &cnpj)
+{
+    try {
+        con.executeOnly(QStringLiteral("DELETE FROM VELIX6 where CNPJ = '") + sqlQuote(cnpj) + QLatin1Char('\''));
+    } catch (const RegistroEmUso &e) {
+        throw RegistroEmUso(mensagemLivroEmUso(), e);
+    }
+}
+
+void gravaLinhaLivroVazio(SQLConnection &con, const QString &cnpj)
+{
+    con.executeOnly(QStringLiteral("INSERT INTO VELIX6 (DCB, DESCRICAO, NUMERONOTIFICACAO, CNPJ) VALUES (' ', ' ', ' ', ?)"),
+                    {Value::text(cut(cnpj, 14))});
+}
+
+} // namespace velix

@@ -1,0 +1,47 @@
+#pragma once
+// The transaction that rebuilds a pharmacy's book, and the messages the user
+// reads when another program or workstation holds what it needs.
+
+#include "data/firebird.h"
+#include "book/livroview.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace velix {
+
+/// Begins the transaction that rebuilds the book of pharmacy `cnpj` on `con`
+/// and takes the pharmacy's lock in it: its DADOSGER rows are locked ("SELECT
+/// CGC FROM DADOSGER WHERE CGC = ? WITH LOCK"), so a second workstation
+/// rebuilding the same book waits until the first one ends, for at most the
+/// connection's bounded wait; after that RegistroEmUso with
+/// mensagemLivroEmOutraEstacao() is thrown and no transaction is left open.
+void iniciaTransacaoDoLivro(std::optional<TransactionScope> &scope, SQLConnection &con, const QString &cnpj);
+
+/// iniciaTransacaoDoLivro, then the pharmacy's book emptied (esvaziaLivro) and
+/// DM().VELIX6 opened on it (Abre_Livro, in janela's book order): where both
+/// rebuilds begin. When either throws, no transaction is left open.
+void abreReconstrucao(std::optional<TransactionScope> &scope, SQLConnection &con, const LivroView &janela,
+                      const QString &cnpj);
+
+/// Deletes the book rows of pharmacy `cnpj` in the open transaction; rows held
+/// by another transaction throw RegistroEmUso with mensagemLivroEmUso().
+void esvaziaLivro(SQLConnection &con, const QString &cnpj);
+
+/// Stores the empty-book row of pharmacy `cnpj` (DCB, DESCRICAO and
+/// NUMERONOTIFICACAO one blank each), which stands for a month without
+/// dispensings, in the open transaction.
+void gravaLinhaLivroVazio(SQLConnection &con, const QString &cnpj);
+
+/// The message of a formula held by another transaction ("O pedido 01.4711
+/// (fórmula 2) está aberto para alteração ...").
+QString mensagemPedidoEmUso(const QString &estacao, qint32 npedido, qint32 nformula);
+
+/// The message of book rows held by another transaction.
+QString mensagemLivroEmUso();
+
+/// The message of a book being rebuilt at another workstation.
+QString mensagemLivroEmOutraEstacao();
+
+} // namespace velix
