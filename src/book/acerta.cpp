@@ -5,7 +5,6 @@
 #include "book/reconstrucao.h"
 #include "book/selecao.h"
 #include "book/travalivro.h"
-#include "data/espera.h"
 #include "data/udm.h"
 #include "platform/exclusivo.h"
 #include "platform/programa.h"
@@ -37,27 +36,24 @@ void Acerta_Caps_Prescrita(LivroView &janela)
     dm.DadosGer.close();
     const auto [primeiro, ultimo] = periodoAcerto(exercicio, mes);
 
-    bool mostrado = false;
-    const auto arruma = qScopeGuard([&] {
+    const auto fecha = qScopeGuard([&dm] {
         for (ClientDataSet *ds : {&dm.DCB, &dm.VELIX6, &dm.Componen, &dm.cdsPedidos, &dm.cdsPediform, &dm.cdsCompedid})
             ds->close();
-        if (mostrado)
-            janela.escondeTermometro();
     });
+    PainelDoComando painel(janela);
 
-    LivroReconstruido livro;
-    {
-        // The correction repaints its panel but processes no other message.
-        const EsperaNoTermometro espera(janela, false);
-        std::optional<TransactionScope> scope;
-        abreReconstrucao(scope, con, janela, cnpj);
-
+    // The formulas the data module loads for an order: those of the store's
+    // laboratory (read under the book's lock, with the orders). The correction
+    // repaints its panel but processes no other message.
+    QString laboratorio;
+    const ModoReconstrucao modo{.processaMensagens = false, .laboratorio = &laboratorio};
+    const std::optional<LivroReconstruido> livro = reconstroiLivro(janela, con, cnpj, modo, [&](auto &) {
         // Every order of the month.
         const QString sql = selecaoPedidosDoMes(primeiro, ultimo);
         dm.cdsPedidos.close();
         dm.sqldsPedidos.setCommandText(sql);
         const QueryResult pedidos = con.select(sql);
-        const std::vector<PedidoDoLivro> doLivro = pedidosDoLivro(pedidos, PedidosQueEntram::PedidosComNped);
+        std::vector<PedidoDoLivro> doLivro = pedidosDoLivro(pedidos, PedidosQueEntram::PedidosComNped);
 
         // The report buffer.
         janela.setMemo1(cabecalhoInconsistencias().join(QLatin1Char('\n')));
@@ -65,11 +61,11 @@ void Acerta_Caps_Prescrita(LivroView &janela)
         // Counting the orders typed "Pedido".
         janela.posicionaTermometro(QRect(QPoint(215, 120), janela.geometriaTermometro().size()));
         janela.setMaximoTermometro(int(pedidos.rows.size()));
-        janela.mostraTermometro();
-        mostrado = true;
+        painel.mostra();
         janela.setLegendaTermometro(QStringLiteral("Verificação Inicial em \"Pedidos\""));
         janela.repintaTermometro();
-        const int contagem = int(std::count_if(doLivro.begin(), doLivro.end(), [](const PedidoDoLivro &p) { return p.ehPedido; }));
+        const auto pedido = [](const PedidoDoLivro &p) { return p.ehPedido; };
+        const int contagem = int(std::count_if(doLivro.begin(), doLivro.end(), pedido));
         janela.setProgressoTermometro(contagem);
         janela.setMaximoTermometro(contagem);
         janela.repintaTermometro();
@@ -77,15 +73,12 @@ void Acerta_Caps_Prescrita(LivroView &janela)
         janela.repintaTermometro();
         janela.setProgressoTermometro(0);
         janela.repintaTermometro();
-
-        // The formulas the data module loads for an order: those of the
-        // store's laboratory.
-        const QString laboratorio = dm.PegaLaboratorio(cnpj);
-        livro = gravaLivro(scope, con, janela, doLivro, {.processaMensagens = false, .laboratorio = &laboratorio}, cnpj);
-    }
+        laboratorio = dm.PegaLaboratorio(cnpj);
+        return std::optional(std::move(doLivro));
+    });
 
     // The check of the rows; datasets closed and the panel hidden by `arruma`.
-    Verifica_Inconsistencias(janela, livro.escritas, livro.linhas, false);
+    Verifica_Inconsistencias(janela, livro->escritas, livro->linhas, false);
 }
 
 } // namespace velix

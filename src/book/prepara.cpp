@@ -5,7 +5,6 @@
 #include "book/reconstrucao.h"
 #include "book/selecao.h"
 #include "book/travalivro.h"
-#include "data/espera.h"
 #include "data/udm.h"
 #include "platform/arquivo.h"
 #include "platform/cp1252.h"
@@ -43,27 +42,19 @@ void prepara_velix6(LivroView &janela, const QDateTime &DataInicial, const QDate
     dm.cdsCompedid.close();
     dm.VELIX6.close();
 
-    // The progress panel does not outlive the command, also when it fails; a
-    // failed rebuild leaves no book rows open that the database no longer holds.
-    bool mostrado = false, gravado = false;
-    const auto arruma = qScopeGuard([&] {
+    // A failed rebuild leaves no book rows open that the database no longer holds.
+    bool gravado = false;
+    const auto fecha = qScopeGuard([&] {
         if (!gravado)
             dm.VELIX6.close();
-        if (mostrado)
-            janela.escondeTermometro();
     });
+    PainelDoComando painel(janela);
 
-    LivroReconstruido livro;
-    {
-        const EsperaNoTermometro espera(janela, true);
-        std::optional<TransactionScope> scope;
-        abreReconstrucao(scope, con, janela, cnpj);
-
+    const auto seleciona = [&](std::optional<TransactionScope> &scope) -> std::optional<std::vector<PedidoDoLivro>> {
         janela.posicionaTermometro(QRect(275, 54, 205, 180));
         janela.setProgressoTermometro(0);
         janela.setLegendaTermometro(QStringLiteral("Verificação Inicial em Pedidos"));
-        janela.mostraTermometro();
-        mostrado = true;
+        painel.mostra();
         janela.processaMensagens();
         ComandoExclusivo::verificaCancelamento();
 
@@ -77,33 +68,34 @@ void prepara_velix6(LivroView &janela, const QDateTime &DataInicial, const QDate
         } catch (...) {
             const ErrorReport erro = describeCurrentException(QStringLiteral("Prepara_Velix6"));
             scope.reset();
-            janela.escondeTermometro();
-            mostrado = false;
+            painel.esconde();
             ShowMessage(QStringLiteral("[Prepara_Velix6] UM ERRO NÃO TRATADO FOI GERADO!!!\rErro encontrado: ")
                         + erro.message + QStringLiteral("\rClasse: ") + erro.kind + QStringLiteral("\rLinha: 2231."));
-            return;
+            return std::nullopt;
         }
-        const std::vector<PedidoDoLivro> doLivro = pedidosDoLivro(pedidos, PedidosQueEntram::Pedidos);
+        std::vector<PedidoDoLivro> doLivro = pedidosDoLivro(pedidos, PedidosQueEntram::Pedidos);
 
         janela.setMaximoTermometro(int(pedidos.rows.size()));
         janela.repintaTermometro();
         janela.processaMensagens();
         ComandoExclusivo::verificaCancelamento();
+        return doLivro;
+    };
+    std::optional<LivroReconstruido> livro =
+        reconstroiLivro(janela, con, cnpj, {.processaMensagens = true, .linhaVazia = true}, seleciona);
+    if (!livro)
+        return;
+    gravado = true;
 
-        livro = gravaLivro(scope, con, janela, doLivro, {.processaMensagens = true, .linhaVazia = true}, cnpj);
-        gravado = true;
-    }
-
-    Verifica_Inconsistencias(janela, livro.escritas, livro.linhas);
-    livro = {};
+    Verifica_Inconsistencias(janela, livro->escritas, livro->linhas);
+    livro.reset();
 
     dm.DCB.close();
     dm.VELIX6.close();
     dm.cdsPedidos.close();
     dm.cdsPediform.close();
     dm.cdsCompedid.close();
-    janela.escondeTermometro();
-    mostrado = false;
+    painel.esconde();
     janela.Habilita_Botoes_Relatorios();
 
     ImprimeLivroPreparado(janela);

@@ -4,6 +4,7 @@
 #include "book/escritalivro.h"
 #include "book/livrogravado.h"
 #include "book/travalivro.h"
+#include "data/espera.h"
 #include "platform/exclusivo.h"
 #include "platform/ritmo.h"
 
@@ -74,6 +75,18 @@ LivroReconstruido gravaLivro(std::optional<TransactionScope> &scope, SQLConnecti
     ComandoExclusivo::verificaCancelamento();
     scope->commit();
     return r;
+}
+
+std::optional<LivroReconstruido> reconstroiLivro(LivroView &janela, SQLConnection &con, const QString &cnpj,
+                                                 const ModoReconstrucao &modo, const SelecaoDoLivro &seleciona)
+{
+    const EsperaNoTermometro espera(janela, modo.processaMensagens);
+    std::optional<TransactionScope> scope;
+    abreReconstrucao(scope, con, janela, cnpj);
+    const std::optional<std::vector<PedidoDoLivro>> pedidos = seleciona(scope);
+    if (!pedidos)
+        return std::nullopt;
+    return gravaLivro(scope, con, janela, *pedidos, modo, cnpj);
 }
 
 } // namespace velix

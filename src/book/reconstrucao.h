@@ -25,6 +25,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -49,6 +50,44 @@ struct LivroReconstruido {
     int escritas = 0;
     std::vector<LinhaExaminada> linhas;
 };
+
+/// The progress panel of a command: hidden when the command ends, however it
+/// ends, once mostra() has shown it.
+class PainelDoComando {
+public:
+    explicit PainelDoComando(TermometroView &janela) : m_janela(janela) {}
+    ~PainelDoComando() { esconde(); }
+    PainelDoComando(const PainelDoComando &) = delete;
+    PainelDoComando &operator=(const PainelDoComando &) = delete;
+
+    void mostra()
+    {
+        m_janela.mostraTermometro();
+        m_mostrado = true;
+    }
+    void esconde()
+    {
+        if (m_mostrado)
+            m_janela.escondeTermometro();
+        m_mostrado = false;
+    }
+
+private:
+    TermometroView &m_janela;
+    bool m_mostrado = false;
+};
+
+/// The command's order selection, run inside the rebuild's transaction once
+/// the book has been emptied: the orders to walk, or nothing to end the
+/// command without a book (the transaction `scope` may then be ended).
+using SelecaoDoLivro = std::function<std::optional<std::vector<PedidoDoLivro>>(std::optional<TransactionScope> &scope)>;
+
+/// The whole rebuild in one transaction, waits on held rows shown in janela's
+/// progress panel (EsperaNoTermometro; messages processed as `modo` says):
+/// abreReconstrucao() (the book's lock, the book emptied), `seleciona`, then
+/// gravaLivro(). Nothing when the selection gave nothing.
+std::optional<LivroReconstruido> reconstroiLivro(LivroView &janela, SQLConnection &con, const QString &cnpj,
+                                                 const ModoReconstrucao &modo, const SelecaoDoLivro &seleciona);
 
 /// The writing stage, in the transaction `scope` that abreReconstrucao()
 /// opened on `con` (the book emptied and its lock taken): the month's data of
