@@ -93,7 +93,7 @@ void Acerta_Caps_Prescrita(LivroView &janela)
             janela.setMemo1(cabecalhoInconsistencias().join(QLatin1Char('\n')));
 
             // 5. Counting the orders typed "Pedido".
-            janela.posicionaTermometro(QRect(QPoint(215, 120), janela.geometriaTermometro().size()));
+            janela.posicionaTermometro(LugarTermometro::Correcao);
             janela.setMaximoTermometro(int(pedidos.rows.size()));
             janela.mostraTermometro();
             arruma.mostrado = true;

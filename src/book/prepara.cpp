@@ -86,7 +86,7 @@ void prepara_velix6(LivroView &janela, const QDateTime &DataInicial, const QDate
             esvaziaLivro(con, cnpj);
             Abre_Livro(janela);
 
-            janela.posicionaTermometro(QRect(275, 54, 205, 180));
+            janela.posicionaTermometro(LugarTermometro::Preparacao);
             janela.setProgressoTermometro(0);
             janela.setLegendaTermometro(QStringLiteral("Verificação Inicial em Pedidos"));
             janela.mostraTermometro();
