@@ -343,6 +343,37 @@ private slots:
         QCOMPARE(g->percentDone(), 0);
     }
 
+    // The progress panel where each long command names its place: the
+    // preparation and the DCB formatting at one rectangle, the correction
+    // moving the panel and keeping its size.
+    void progressPanelPlaces_data()
+    {
+        QTest::addColumn<int>("antes");   // -1: where the panel lies at first
+        QTest::addColumn<int>("lugar");
+        QTest::addColumn<QRect>("geometria");
+        const int preparacao = int(LugarTermometro::Preparacao), correcao = int(LugarTermometro::Correcao);
+        QTest::newRow("preparation") << -1 << preparacao << QRect(275, 54, 205, 180);
+        QTest::newRow("DCB formatting") << -1 << int(LugarTermometro::FormatacaoDcb) << QRect(275, 54, 205, 180);
+        QTest::newRow("correction first") << -1 << correcao << QRect(215, 120, 300, 200);
+        QTest::newRow("correction after the preparation") << preparacao << correcao << QRect(215, 120, 205, 180);
+        QTest::newRow("preparation after the correction") << correcao << preparacao << QRect(275, 54, 205, 180);
+    }
+
+    void progressPanelPlaces()
+    {
+        QFETCH(int, antes);
+        QFETCH(int, lugar);
+        QFETCH(QRect, geometria);
+        QWidget area;
+        PainelProgresso painel(&area);
+        QCOMPARE(painel.geometry(), QRect(250, 130, 300, 200));
+        if (antes >= 0)
+            painel.posicionaTermometro(LugarTermometro(antes));
+        painel.posicionaTermometro(LugarTermometro(lugar));
+        QCOMPARE(painel.geometry(), geometria);
+        QVERIFY(!painel.isVisibleTo(&area));
+    }
+
     void mostrarLivroRunsTheOfficialBook()
     {
         test::FbFixture banco(*pastas, test::FbFixture::Demo);
