@@ -1,7 +1,7 @@
 #pragma once
 // What the login check and the workstation selection need of the main window:
 // the login panel's two fields, focus, the panel's switch to the work area,
-// the window's title and closing it. The main window implements it; tests use
+// the window's title and closing it. The login panel implements it; tests use
 // a plain object.
 
 #include <QString>

@@ -92,8 +92,8 @@ void gravaInconsistencias(const QStringList &linhas);
 QString leArquivoInconsistencias();
 
 /// Shows the error report file in the inconsistency panel: when the file
-/// exists, its text (leArquivoInconsistencias()) goes into mmo1, replacing what was there, and pnl1 is placed at 141, 15,
-/// 537 × 442, shown, with the focus in mmo1; returns true. When the file does
+/// exists, its text (leArquivoInconsistencias()) goes into mmo1, replacing what was there, and pnl1 is shown at its
+/// place in the work area, with the focus in mmo1; returns true. When the file does
 /// not exist nothing happens and it returns false. A file that exists but
 /// cannot be read throws FileError and leaves the panel as it was.
 bool mostraArquivoInconsistencias(InconsistenciasView &janela);

@@ -17,8 +17,8 @@ public:
     /// Replaces the text of Memo1 (the report of the last check).
     virtual void setMemo1(const QString &texto) = 0;
     virtual QString memo1() const = 0;
-    /// Replaces the text of mmo1 with `texto`, places pnl1 at left 141, top 15,
-    /// width 537, height 442, shows it and puts the keyboard focus into mmo1.
+    /// Replaces the text of mmo1 with `texto`, shows pnl1 at its place in the
+    /// work area (the panel knows it) and puts the keyboard focus into mmo1.
     virtual void mostraInconsistencias(const QString &texto) = 0;
 };
 

@@ -51,7 +51,7 @@ void prepara_velix6(LivroView &janela, const QDateTime &DataInicial, const QDate
     PainelDoComando painel(janela);
 
     const auto seleciona = [&](std::optional<TransactionScope> &scope) -> std::optional<std::vector<PedidoDoLivro>> {
-        janela.posicionaTermometro(QRect(275, 54, 205, 180));
+        janela.posicionaTermometro(LugarTermometro::Preparacao);
         janela.setProgressoTermometro(0);
         janela.setLegendaTermometro(QStringLiteral("Verificação Inicial em Pedidos"));
         painel.mostra();

@@ -1,25 +1,26 @@
 #pragma once
 // What the long commands (book preparation, capsule correction, DCB
 // formatting) need of the main window's progress panel PainelTermometro: its
-// place, the gauge Termometro, the caption Label1, and letting the window
-// process pending messages. The main window implements it; tests record it.
+// place (a named one; the panel knows its rectangles), the gauge Termometro,
+// the caption Label1, and letting the window process pending messages. The
+// panel implements it; tests record it.
 //
 // Repainting and processing messages cost a round trip to the window system:
 // a command that walks many rows calls them through a Ritmo (below), a few
 // times a second, not once per row.
 
-#include <QRect>
 #include <QString>
 
 namespace velix {
+
+/// Where a command shows the progress panel; the panel knows each place's rectangle.
+enum class LugarTermometro { Preparacao, Correcao, FormatacaoDcb };
 
 class TermometroView {
 public:
     virtual ~TermometroView() = default;
 
-    /// PainelTermometro's place and size, in pixels of the work area.
-    virtual void posicionaTermometro(const QRect &geometria) = 0;
-    virtual QRect geometriaTermometro() const = 0;
+    virtual void posicionaTermometro(LugarTermometro lugar) = 0;
     virtual void mostraTermometro() = 0;
     virtual void escondeTermometro() = 0;
 

@@ -1,8 +1,8 @@
 #pragma once
 // What the registration-data command needs of the main window: its panel
 // PainelConfigLivro, shown and hidden, and the focus of its fields. The fields
-// themselves follow DM().DadosGer on their own (data-aware controls). The main
-// window implements it; tests use a plain object.
+// themselves follow DM().DadosGer on their own (data-aware controls). The
+// panel implements it; tests use a plain object.
 
 #include <QString>
 
@@ -12,8 +12,8 @@ class DadosCadastraisView {
 public:
     virtual ~DadosCadastraisView() = default;
 
-    /// Places PainelConfigLivro at left 132, top 112, width 501, height 321 of
-    /// the window's client area, above the work area, and shows it.
+    /// Shows PainelConfigLivro at its place in the window's client area (the
+    /// panel knows it), above the work area.
     virtual void mostraPainel() = 0;
     virtual void escondePainel() = 0;
     /// Puts the focus in the field bound to the DADOSGER column `coluna`.

@@ -1,15 +1,19 @@
 #pragma once
-// The main window: toolbar, main menu, pop-up menus and the panels every part
-// of the program works in; the command table that routes each command to its
-// handler; first activation and closing.
+// The main window: main menu, pop-up menus, the toolbar and the work area,
+// with the panels every part of the program works in (each a class of its
+// own: painel*.h); the command table that routes each command to its handler;
+// first activation and closing. The book commands see the window as their
+// LivroView, which it hands on to the progress and inconsistency panels.
 //
-// Controls keep the names of the window definition, both as members and as
-// their QObject::objectName. All members are to be used from the main
-// (user-interface) thread only.
+// Controls keep the names of the window definition, both as members (of the
+// window or of their panel) and as their QObject::objectName. All members are
+// to be used from the main (user-interface) thread only.
 
-#include "access/loginview.h"
 #include "book/livroview.h"
-#include "registration/dadoscadastrais.h"
+#include "shell/painelcadastro.h"
+#include "shell/painelidentificacao.h"
+#include "shell/painelinconsistencias.h"
+#include "shell/painelprogresso.h"
 
 #include <QIcon>
 #include <QList>
@@ -19,22 +23,15 @@
 
 class QAbstractButton;
 class QAction;
-class QComboBox;
 class QFrame;
-class QLabel;
-class QLineEdit;
 class QMenu;
 class QMenuBar;
-class QPlainTextEdit;
-class QPushButton;
 class QShortcut;
 class QToolButton;
 
 namespace velix {
 
-class PieGauge;
-
-class TFormRelatAdministrativo : public QMainWindow, public LoginView, public LivroView, public DadosCadastraisView {
+class TFormRelatAdministrativo : public QMainWindow, public LivroView {
     Q_OBJECT
 public:
     /// Creates the window; its creation handler reads the settings file. When
@@ -72,8 +69,6 @@ public:
     void MostrarLivro1Click();
     void btn2Click();
     void BotCancSenhaClick();
-    void EditNomeExit();
-    void EditNomeKeyPress();
     void EditSenhaUKeyPress();
     void BotOkSenhaClick();
     void LivroOficial1Click();
@@ -81,25 +76,11 @@ public:
     void actConfImpressoraExecute();
     void actConfCadExecute();
     void BitBtn36Click();
-    void DBEdit31KeyPress();
-    void DBComboBox1KeyPress();
-    void DBEdit3KeyPress();
     void FormatarDescrioDCB1Click();
 
-    // The login panel as the login check sees it.
-    QString nome() const override;
-    void setNome(const QString &text) override;
-    QString senha() const override;
-    void focusNome() override;
-    void focusSenha() override;
-    void loginAccepted() override;
-    void setTitle(const QString &title) override;
-    void closeMainWindow() override;
-
     // The progress panel, Memo1, the inconsistency panel and the book order
-    // as the book commands see them.
-    void posicionaTermometro(const QRect &geometria) override;
-    QRect geometriaTermometro() const override;
+    // as the book commands see them: handed on to the panels.
+    void posicionaTermometro(LugarTermometro lugar) override;
     void mostraTermometro() override;
     void escondeTermometro() override;
     void setMinimoTermometro(int valor) override;
@@ -112,10 +93,6 @@ public:
     QString memo1() const override;
     void mostraInconsistencias(const QString &texto) override;
     QString ordemVelix6() const override;
-    // The registration-data panel as its command sees it.
-    void mostraPainel() override;
-    void escondePainel() override;
-    void focaCampo(const QString &coluna) override;
 
     // Main menu.
     QMenuBar *mm1;
@@ -155,46 +132,17 @@ public:
 
     // Work area and the panels inside it.
     QFrame *PainelRelatorios;
-    QFrame *pnl1;
-    QLabel *pnl2;
-    QPlainTextEdit *mmo1;
-    QPushButton *btn2;
-    QFrame *PainelTermometro;
-    QLabel *Panel3;
-    PieGauge *Termometro;
-    QLabel *Label1;
-    QPlainTextEdit *Memo1;
+    PainelInconsistencias *pnl1;
+    PainelProgresso *PainelTermometro;
 
-    // Registration-data panel.
-    QFrame *PainelConfigLivro;
-    QLabel *PainelConfigLivroTitulo;
-    QLineEdit *DBEdit1;   // Secretaria de Saúde
-    QLineEdit *DBEdit2;   // Autoridade Sanitária
-    QLineEdit *DBEdit31;  // Razão Social
-    QLineEdit *DBEdit34;  // Estabelecida à
-    QLineEdit *DBEdit38;  // Nº Licença Funcionamento
-    QLineEdit *DBEdit33;  // Farmacêutico Responsável
-    QLineEdit *DBEdit39;  // CRF
-    QComboBox *DBComboBox2;  // Mês
-    QComboBox *DBComboBox1;  // Exercício
-    QLineEdit *DBEdit3;   // CNPJ
-    QPushButton *BitBtn36;
-
-    // Login panel.
-    QFrame *PainelLogin;
-    QLabel *Panel48;
-    QLabel *lblNome;
-    QLabel *lblSenha;
-    QLineEdit *EditNome;
-    QLineEdit *EditSenhaU;
-    QPushButton *BotOkSenha;
-    QPushButton *BotCancSenha;
+    // Panels of the client area, above the work area.
+    PainelCadastro *PainelConfigLivro;
+    PainelIdentificacao *PainelLogin;
 
 protected:
     bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     using Handler = void (TFormRelatAdministrativo::*)();
@@ -204,12 +152,7 @@ private:
     void criaMenus();
     void criaComandos();
     void criaBarraDeFerramentas();
-    void criaAreaDeTrabalho();
-    void criaPainelConfigLivro();
-    /// Binds the registration-data fields to DM().DadosGer (once, when the data module exists).
-    void ligaPainelConfigLivro();
-    bool filtraPainelConfigLivro(QObject *watched, QEvent *event);
-    void criaPainelLogin();
+    void criaPaineis();
     void ligaComandos();
     /// Routes the controls' clicks and choices to `handler`, run inside the
     /// general error handler under the handler's name; refused with a short
@@ -222,9 +165,6 @@ private:
     QShortcut *m_esc;
     QAbstractButton *m_botaoCancelar = nullptr;
     bool m_mostrada = false;
-    CadastroFarmacia m_cadastro{*this};
-    QList<QWidget *> m_camposConfigLivro;  // in tab order
-    bool m_camposLigados = false;
     QAbstractButton *m_cancelarAntesDoCadastro = nullptr;
     bool m_encerrar = false;
 };

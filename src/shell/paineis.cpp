@@ -1,94 +1,78 @@
-// The main window's panels as the commands see them: the progress panel,
-// Memo1 and the inconsistency panel for the book commands, and the
-// registration-data panel with its fields.
+// The main window as the book commands see it (LivroView): the progress
+// panel's and the inconsistency panel's parts handed on to those panels; and
+// the commands of the registration-data panel.
 
 #include "shell/formrelatadministrativo.h"
 
-#include "platform/programa.h"
 #include "settings/configuracoes.h"
-#include "shell/ligacaocampo.h"
-#include "shell/termometro.h"
-
-#include <QCoreApplication>
-#include <QFrame>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPushButton>
 
 namespace velix {
 
-// The panels as the book commands see them
+// The progress panel
 
-void TFormRelatAdministrativo::posicionaTermometro(const QRect &geometria)
+void TFormRelatAdministrativo::posicionaTermometro(LugarTermometro lugar)
 {
-    PainelTermometro->setGeometry(geometria);
-}
-
-QRect TFormRelatAdministrativo::geometriaTermometro() const
-{
-    return PainelTermometro->geometry();
+    PainelTermometro->posicionaTermometro(lugar);
 }
 
 void TFormRelatAdministrativo::mostraTermometro()
 {
-    PainelTermometro->show();
-    PainelTermometro->raise();
+    PainelTermometro->mostraTermometro();
 }
 
 void TFormRelatAdministrativo::escondeTermometro()
 {
-    PainelTermometro->hide();
+    PainelTermometro->escondeTermometro();
 }
 
 void TFormRelatAdministrativo::setMinimoTermometro(int valor)
 {
-    Termometro->setMinValue(valor);
+    PainelTermometro->setMinimoTermometro(valor);
 }
 
 void TFormRelatAdministrativo::setMaximoTermometro(int valor)
 {
-    Termometro->setMaxValue(valor);
+    PainelTermometro->setMaximoTermometro(valor);
 }
 
 void TFormRelatAdministrativo::setProgressoTermometro(int valor)
 {
-    Termometro->setProgress(valor);
+    PainelTermometro->setProgressoTermometro(valor);
 }
 
 void TFormRelatAdministrativo::setLegendaTermometro(const QString &texto)
 {
-    Label1->setText(texto);
+    PainelTermometro->setLegendaTermometro(texto);
 }
 
 void TFormRelatAdministrativo::repintaTermometro()
 {
-    PainelTermometro->repaint();
+    PainelTermometro->repintaTermometro();
 }
 
 void TFormRelatAdministrativo::processaMensagens()
 {
-    QCoreApplication::processEvents();
+    PainelTermometro->processaMensagens();
 }
+
+// Memo1 and the inconsistency panel
 
 void TFormRelatAdministrativo::setMemo1(const QString &texto)
 {
-    Memo1->setPlainText(texto);
+    pnl1->setMemo1(texto);
 }
 
 QString TFormRelatAdministrativo::memo1() const
 {
-    return Memo1->toPlainText();
+    return pnl1->memo1();
 }
 
 void TFormRelatAdministrativo::mostraInconsistencias(const QString &texto)
 {
-    mmo1->setPlainText(texto);
-    pnl1->setGeometry(141, 15, 537, 442);
-    pnl1->show();
-    pnl1->raise();
-    mmo1->setFocus(Qt::OtherFocusReason);
+    pnl1->mostraInconsistencias(texto);
 }
+
+// The book order
 
 QString TFormRelatAdministrativo::ordemVelix6() const
 {
@@ -99,58 +83,12 @@ QString TFormRelatAdministrativo::ordemVelix6() const
 
 void TFormRelatAdministrativo::actConfCadExecute()
 {
-    ligaPainelConfigLivro();
-    m_cadastro.actConfCadExecute();
+    PainelConfigLivro->actConfCadExecute();
 }
 
 void TFormRelatAdministrativo::BitBtn36Click()
 {
-    m_cadastro.BitBtn36Click();
-}
-
-void TFormRelatAdministrativo::DBEdit31KeyPress()
-{
-    // Enter moves on to the next field.
-    focusNextChild();
-}
-
-void TFormRelatAdministrativo::DBComboBox1KeyPress()
-{
-    focusNextChild();
-}
-
-void TFormRelatAdministrativo::DBEdit3KeyPress()
-{
-    focusNextChild();
-}
-
-void TFormRelatAdministrativo::mostraPainel()
-{
-    PainelConfigLivro->setGeometry(132, 112, 501, 321);
-    PainelConfigLivro->show();
-    PainelConfigLivro->raise();
-    if (m_botaoCancelar != BitBtn36) {
-        m_cancelarAntesDoCadastro = m_botaoCancelar;
-        setBotaoCancelar(BitBtn36);
-    }
-}
-
-void TFormRelatAdministrativo::escondePainel()
-{
-    PainelConfigLivro->hide();
-    if (m_botaoCancelar == BitBtn36)
-        setBotaoCancelar(m_cancelarAntesDoCadastro);
-    m_cancelarAntesDoCadastro = nullptr;
-}
-
-void TFormRelatAdministrativo::focaCampo(const QString &coluna)
-{
-    QWidget *campo = coluna == QLatin1String("CGC") ? static_cast<QWidget *>(DBEdit3) : DBEdit1;
-    for (LigacaoCampo *l : PainelConfigLivro->findChildren<LigacaoCampo *>())
-        if (l->coluna() == coluna)
-            campo = l->controle();
-    if (campo->isVisible() && campo->isEnabled())
-        campo->setFocus(Qt::OtherFocusReason);
+    PainelConfigLivro->BitBtn36Click();
 }
 
 } // namespace velix

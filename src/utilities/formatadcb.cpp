@@ -447,7 +447,7 @@ ResultadoFormatacao FormatarDescrioDCB1Click(TermometroView &view)
     const EsperaNoTermometro espera(view, true);
 
     view.setLegendaTermometro(QStringLiteral("Formatando Descrições"));
-    view.posicionaTermometro(QRect(275, 54, 205, 180));
+    view.posicionaTermometro(LugarTermometro::FormatacaoDcb);
     view.mostraTermometro();
     // The menu closes and the panel appears before the table is read.
     view.repintaTermometro();

@@ -10,6 +10,7 @@
 //   QCOMPARE(janela.habilitaCalls, 1);
 
 #include "book/livroview.h"
+#include "shell/lugarestermometro.h"
 
 #include <QList>
 #include <QRect>
@@ -23,7 +24,7 @@ namespace velix::test {
 class FakeLivroView : public LivroView {
 public:
     // Progress panel.
-    QRect geometria;
+    QRect geometria;              ///< where it lies
     bool termometroVisivel = false;
     int minimo = 0;
     int maximo = 100;
@@ -47,8 +48,8 @@ public:
     QString ordem;
     int habilitaCalls = 0;
 
-    void posicionaTermometro(const QRect &g) override { geometria = g; }
-    QRect geometriaTermometro() const override { return geometria; }
+    /// Moves the panel the way the real one moves (its own rectangles).
+    void posicionaTermometro(LugarTermometro lugar) override { geometria = LugaresTermometro::geometria(lugar, geometria); }
     void mostraTermometro() override { termometroVisivel = true; }
     void escondeTermometro() override { termometroVisivel = false; }
     void setMinimoTermometro(int valor) override { minimo = valor; }

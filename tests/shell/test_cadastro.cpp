@@ -33,8 +33,8 @@ const QString Cnpj = QStringLiteral("12345678000195");
 // The fields of the panel in their tab order, ending on the exit button.
 QList<QWidget *> ordemDeTab(TFormRelatAdministrativo *w)
 {
-    return {w->DBEdit1, w->DBEdit2, w->DBEdit31, w->DBEdit34, w->DBEdit38, w->DBEdit33,
-            w->DBEdit39, w->DBComboBox2, w->DBComboBox1, w->DBEdit3, w->BitBtn36};
+    return {w->PainelConfigLivro->DBEdit1, w->PainelConfigLivro->DBEdit2, w->PainelConfigLivro->DBEdit31, w->PainelConfigLivro->DBEdit34, w->PainelConfigLivro->DBEdit38, w->PainelConfigLivro->DBEdit33,
+            w->PainelConfigLivro->DBEdit39, w->PainelConfigLivro->DBComboBox2, w->PainelConfigLivro->DBComboBox1, w->PainelConfigLivro->DBEdit3, w->PainelConfigLivro->BitBtn36};
 }
 
 int luminancia(QRgb c)
@@ -121,7 +121,7 @@ private slots:
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
         // As after a login of the demo user.
-        w->loginAccepted();
+        w->PainelLogin->loginAccepted();
         CNPJLoja = Cnpj;
     }
 
@@ -140,51 +140,51 @@ private slots:
         QTest::mouseClick(w->btnConfCad, Qt::LeftButton);
         QVERIFY(w->PainelConfigLivro->isVisible());
         QCOMPARE(w->PainelConfigLivro->geometry(), QRect(132, 112, 501, 321));
-        QCOMPARE(w->PainelConfigLivroTitulo->text(), QStringLiteral("Configuração - Dados Cadastrais da Farmácia"));
-        QCOMPARE(QApplication::focusWidget(), w->DBEdit1);
-        QCOMPARE(w->botaoCancelar(), static_cast<QAbstractButton *>(w->BitBtn36));
-        QCOMPARE(w->BitBtn36->text(), QStringLiteral("Sair - voltar a tela inicial"));
+        QCOMPARE(w->PainelConfigLivro->PainelConfigLivroTitulo->text(), QStringLiteral("Configuração - Dados Cadastrais da Farmácia"));
+        QCOMPARE(QApplication::focusWidget(), w->PainelConfigLivro->DBEdit1);
+        QCOMPARE(w->botaoCancelar(), static_cast<QAbstractButton *>(w->PainelConfigLivro->BitBtn36));
+        QCOMPARE(w->PainelConfigLivro->BitBtn36->text(), QStringLiteral("Sair - voltar a tela inicial"));
 
         // The demo pharmacy's values.
-        QCOMPARE(w->DBEdit31->text(), QStringLiteral("Farmácia Modelo de Manipulação Ltda"));
-        QCOMPARE(w->DBEdit33->text(), QStringLiteral("Ana Luíza Conceição"));
-        QCOMPARE(w->DBComboBox2->currentText(), QStringLiteral("NOVEMBRO"));
-        QCOMPARE(w->DBComboBox1->currentText(), QStringLiteral("2026"));
-        QCOMPARE(w->DBEdit3->displayText(), QStringLiteral("12.345.678/0001-95"));
+        QCOMPARE(w->PainelConfigLivro->DBEdit31->text(), QStringLiteral("Farmácia Modelo de Manipulação Ltda"));
+        QCOMPARE(w->PainelConfigLivro->DBEdit33->text(), QStringLiteral("Ana Luíza Conceição"));
+        QCOMPARE(w->PainelConfigLivro->DBComboBox2->currentText(), QStringLiteral("NOVEMBRO"));
+        QCOMPARE(w->PainelConfigLivro->DBComboBox1->currentText(), QStringLiteral("2026"));
+        QCOMPARE(w->PainelConfigLivro->DBEdit3->displayText(), QStringLiteral("12.345.678/0001-95"));
 
         // Sizes of the columns; pick-only lists.
-        const QList<QPair<QLineEdit *, int>> tamanhos = {{w->DBEdit1, 60}, {w->DBEdit2, 60}, {w->DBEdit31, 40},
-                                                        {w->DBEdit34, 60}, {w->DBEdit38, 30}, {w->DBEdit33, 40},
-                                                        {w->DBEdit39, 15}};
+        const QList<QPair<QLineEdit *, int>> tamanhos = {{w->PainelConfigLivro->DBEdit1, 60}, {w->PainelConfigLivro->DBEdit2, 60}, {w->PainelConfigLivro->DBEdit31, 40},
+                                                        {w->PainelConfigLivro->DBEdit34, 60}, {w->PainelConfigLivro->DBEdit38, 30}, {w->PainelConfigLivro->DBEdit33, 40},
+                                                        {w->PainelConfigLivro->DBEdit39, 15}};
         for (const auto &[campo, tamanho] : tamanhos)
             QCOMPARE(campo->maxLength(), tamanho);
-        QVERIFY(!w->DBComboBox2->isEditable());
-        QVERIFY(!w->DBComboBox1->isEditable());
-        QCOMPARE(w->DBComboBox2->count(), 12);
-        QCOMPARE(w->DBComboBox2->itemText(2), QStringLiteral("MARCO"));
-        QCOMPARE(w->DBComboBox1->count(), 25);
-        QCOMPARE(w->DBComboBox1->itemText(0), QStringLiteral("2006"));
-        QCOMPARE(w->DBComboBox1->itemText(24), QStringLiteral("2030"));
+        QVERIFY(!w->PainelConfigLivro->DBComboBox2->isEditable());
+        QVERIFY(!w->PainelConfigLivro->DBComboBox1->isEditable());
+        QCOMPARE(w->PainelConfigLivro->DBComboBox2->count(), 12);
+        QCOMPARE(w->PainelConfigLivro->DBComboBox2->itemText(2), QStringLiteral("MARCO"));
+        QCOMPARE(w->PainelConfigLivro->DBComboBox1->count(), 25);
+        QCOMPARE(w->PainelConfigLivro->DBComboBox1->itemText(0), QStringLiteral("2006"));
+        QCOMPARE(w->PainelConfigLivro->DBComboBox1->itemText(24), QStringLiteral("2030"));
 
         // Layout: four full-width lines, then three fields, then three more, a
         // separator and the exit button across the width.
         const auto linha = [](QWidget *c) { return c->geometry().top(); };
-        QVERIFY(linha(w->DBEdit1) < linha(w->DBEdit2) && linha(w->DBEdit2) < linha(w->DBEdit31)
-                && linha(w->DBEdit31) < linha(w->DBEdit34) && linha(w->DBEdit34) < linha(w->DBEdit38));
-        QCOMPARE(linha(w->DBEdit33), linha(w->DBEdit38));
-        QCOMPARE(linha(w->DBEdit39), linha(w->DBEdit38));
-        QCOMPARE(linha(w->DBComboBox1), linha(w->DBComboBox2));
-        QCOMPARE(linha(w->DBEdit3), linha(w->DBComboBox2));
-        QVERIFY(linha(w->DBComboBox2) > linha(w->DBEdit38));
-        QCOMPARE(w->DBEdit1->geometry().left(), w->BitBtn36->geometry().left());
-        QCOMPARE(w->DBEdit1->geometry().right(), w->BitBtn36->geometry().right());
-        QCOMPARE(w->DBEdit3->geometry().right(), w->DBEdit1->geometry().right());
-        QVERIFY(w->BitBtn36->geometry().bottom() < 321);
-        QVERIFY(w->BitBtn36->font().bold());
-        QCOMPARE(w->BitBtn36->palette().color(QPalette::ButtonText), QColor(Qt::red));
+        QVERIFY(linha(w->PainelConfigLivro->DBEdit1) < linha(w->PainelConfigLivro->DBEdit2) && linha(w->PainelConfigLivro->DBEdit2) < linha(w->PainelConfigLivro->DBEdit31)
+                && linha(w->PainelConfigLivro->DBEdit31) < linha(w->PainelConfigLivro->DBEdit34) && linha(w->PainelConfigLivro->DBEdit34) < linha(w->PainelConfigLivro->DBEdit38));
+        QCOMPARE(linha(w->PainelConfigLivro->DBEdit33), linha(w->PainelConfigLivro->DBEdit38));
+        QCOMPARE(linha(w->PainelConfigLivro->DBEdit39), linha(w->PainelConfigLivro->DBEdit38));
+        QCOMPARE(linha(w->PainelConfigLivro->DBComboBox1), linha(w->PainelConfigLivro->DBComboBox2));
+        QCOMPARE(linha(w->PainelConfigLivro->DBEdit3), linha(w->PainelConfigLivro->DBComboBox2));
+        QVERIFY(linha(w->PainelConfigLivro->DBComboBox2) > linha(w->PainelConfigLivro->DBEdit38));
+        QCOMPARE(w->PainelConfigLivro->DBEdit1->geometry().left(), w->PainelConfigLivro->BitBtn36->geometry().left());
+        QCOMPARE(w->PainelConfigLivro->DBEdit1->geometry().right(), w->PainelConfigLivro->BitBtn36->geometry().right());
+        QCOMPARE(w->PainelConfigLivro->DBEdit3->geometry().right(), w->PainelConfigLivro->DBEdit1->geometry().right());
+        QVERIFY(w->PainelConfigLivro->BitBtn36->geometry().bottom() < 321);
+        QVERIFY(w->PainelConfigLivro->BitBtn36->font().bold());
+        QCOMPARE(w->PainelConfigLivro->BitBtn36->palette().color(QPalette::ButtonText), QColor(Qt::red));
         // Every caption sits above its own field.
         for (QLabel *l : w->PainelConfigLivro->findChildren<QLabel *>()) {
-            if (l == w->PainelConfigLivroTitulo)
+            if (l == w->PainelConfigLivro->PainelConfigLivroTitulo)
                 continue;
             QVERIFY2(l->sizeHint().width() <= l->width(), qPrintable(l->text()));
             const auto campos = ordemDeTab(w);
@@ -212,17 +212,17 @@ private slots:
             QCoreApplication::processEvents();
         }
         // Enter on the exit button presses it.
-        QTest::keyClick(w->BitBtn36, Qt::Key_Return);
+        QTest::keyClick(w->PainelConfigLivro->BitBtn36, Qt::Key_Return);
         QVERIFY(!w->PainelConfigLivro->isVisible());
         QCOMPARE(atualizacoes(), 0);
 
         // Enter on the number pad as well.
         abre();
-        w->DBEdit33->setFocus(Qt::OtherFocusReason);
-        QTest::keyClick(w->DBEdit33, Qt::Key_Enter, Qt::KeypadModifier);
-        QCOMPARE(QApplication::focusWidget(), w->DBEdit39);
+        w->PainelConfigLivro->DBEdit33->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(w->PainelConfigLivro->DBEdit33, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(QApplication::focusWidget(), w->PainelConfigLivro->DBEdit39);
 
-        QTest::keyClick(w->DBEdit39, Qt::Key_Escape);
+        QTest::keyClick(w->PainelConfigLivro->DBEdit39, Qt::Key_Escape);
         QVERIFY(!w->PainelConfigLivro->isVisible());
         QVERIFY(!DM().DadosGer.isOpen());
         QCOMPARE(w->botaoCancelar(), nullptr);
@@ -244,17 +244,17 @@ private slots:
     {
         QFETCH(bool, comEsc);
         abre();
-        digita(w->DBEdit33, QStringLiteral("Beatriz D'Ávila"));
+        digita(w->PainelConfigLivro->DBEdit33, QStringLiteral("Beatriz D'Ávila"));
         QCOMPARE(DM().DadosGer.state(), DataSetState::Edit);
-        w->DBComboBox2->setFocus(Qt::OtherFocusReason);
-        QTest::keyClick(w->DBComboBox2, Qt::Key_Down);  // NOVEMBRO -> DEZEMBRO
-        QCOMPARE(w->DBComboBox2->currentText(), QStringLiteral("DEZEMBRO"));
-        w->DBComboBox1->setFocus(Qt::OtherFocusReason);
-        QTest::keyClick(w->DBComboBox1, Qt::Key_Up);
+        w->PainelConfigLivro->DBComboBox2->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(w->PainelConfigLivro->DBComboBox2, Qt::Key_Down);  // NOVEMBRO -> DEZEMBRO
+        QCOMPARE(w->PainelConfigLivro->DBComboBox2->currentText(), QStringLiteral("DEZEMBRO"));
+        w->PainelConfigLivro->DBComboBox1->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(w->PainelConfigLivro->DBComboBox1, Qt::Key_Up);
         if (comEsc)
-            QTest::keyClick(w->DBComboBox1, Qt::Key_Escape);
+            QTest::keyClick(w->PainelConfigLivro->DBComboBox1, Qt::Key_Escape);
         else
-            QTest::mouseClick(w->BitBtn36, Qt::LeftButton);
+            QTest::mouseClick(w->PainelConfigLivro->BitBtn36, Qt::LeftButton);
         QVERIFY(!w->PainelConfigLivro->isVisible());
         QVERIFY(dialogos->messages.isEmpty());
         QCOMPARE(coluna(QStringLiteral("FARMACEUTICO")), QStringLiteral("Beatriz D'Ávila"));
@@ -264,9 +264,9 @@ private slots:
         QCOMPARE(atualizacoes(), 1);
 
         abre();
-        QCOMPARE(w->DBEdit33->text(), QStringLiteral("Beatriz D'Ávila"));
-        QCOMPARE(w->DBComboBox2->currentText(), QStringLiteral("DEZEMBRO"));
-        QCOMPARE(w->DBComboBox1->currentText(), QStringLiteral("2025"));
+        QCOMPARE(w->PainelConfigLivro->DBEdit33->text(), QStringLiteral("Beatriz D'Ávila"));
+        QCOMPARE(w->PainelConfigLivro->DBComboBox2->currentText(), QStringLiteral("DEZEMBRO"));
+        QCOMPARE(w->PainelConfigLivro->DBComboBox1->currentText(), QStringLiteral("2025"));
     }
 
     // The CNPJ field: typed with or without punctuation, pasted; digits stored.
@@ -287,15 +287,15 @@ private slots:
         abre();
         if (colar) {
             QApplication::clipboard()->setText(digitado);
-            w->DBEdit3->setFocus(Qt::OtherFocusReason);
-            QTest::keyClick(w->DBEdit3, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClick(w->DBEdit3, Qt::Key_V, Qt::ControlModifier);
+            w->PainelConfigLivro->DBEdit3->setFocus(Qt::OtherFocusReason);
+            QTest::keyClick(w->PainelConfigLivro->DBEdit3, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(w->PainelConfigLivro->DBEdit3, Qt::Key_V, Qt::ControlModifier);
         } else {
-            digita(w->DBEdit3, digitado);
+            digita(w->PainelConfigLivro->DBEdit3, digitado);
         }
-        QCOMPARE(w->DBEdit3->displayText(), QStringLiteral("11.222.333/0001-81"));
+        QCOMPARE(w->PainelConfigLivro->DBEdit3->displayText(), QStringLiteral("11.222.333/0001-81"));
         QCOMPARE(DM().DadosGer.fieldByName(QStringLiteral("CGC")).asString(), QStringLiteral("11222333000181"));
-        QTest::mouseClick(w->BitBtn36, Qt::LeftButton);
+        QTest::mouseClick(w->PainelConfigLivro->BitBtn36, Qt::LeftButton);
         QVERIFY2(dialogos->messages.isEmpty(), qPrintable(dialogos->messages.join(QLatin1Char('\n'))));
         const QueryResult r = banco->pharmacyQuery(QStringLiteral("select FIRMA from DADOSGER where CGC = '11222333000181'"));
         QCOMPARE(int(r.rows.size()), 1);
@@ -305,10 +305,10 @@ private slots:
     // and once the panel is closed, to nothing (the login panel is gone).
     void escapeAfterALoginWithThePanelOpen()
     {
-        w->setBotaoCancelar(w->BotCancSenha);   // the login panel's Cancela
+        w->setBotaoCancelar(w->PainelLogin->BotCancSenha);   // the login panel's Cancela
         abre();
-        w->loginAccepted();
-        QTest::keyClick(w->DBEdit31, Qt::Key_Escape);
+        w->PainelLogin->loginAccepted();
+        QTest::keyClick(w->PainelConfigLivro->DBEdit31, Qt::Key_Escape);
         QVERIFY(!w->PainelConfigLivro->isVisible());
         QTest::keyClick(w, Qt::Key_Escape);
         QVERIFY(w->isVisible());
@@ -319,15 +319,15 @@ private slots:
     void incompleteCnpj()
     {
         abre();
-        digita(w->DBEdit31, QStringLiteral("Farmácia Modelo Ltda"));
-        digita(w->DBEdit3, QStringLiteral("1122233"));
-        QTest::keyClick(w->DBEdit3, Qt::Key_Return);
+        digita(w->PainelConfigLivro->DBEdit31, QStringLiteral("Farmácia Modelo Ltda"));
+        digita(w->PainelConfigLivro->DBEdit3, QStringLiteral("1122233"));
+        QTest::keyClick(w->PainelConfigLivro->DBEdit3, Qt::Key_Return);
         QTRY_COMPARE(dialogos->messages, QStringList{mensagemValorInvalido()});
-        QCOMPARE(QApplication::focusWidget(), w->DBEdit3);
-        QTest::keyClick(w->DBEdit3, Qt::Key_Escape);
+        QCOMPARE(QApplication::focusWidget(), w->PainelConfigLivro->DBEdit3);
+        QTest::keyClick(w->PainelConfigLivro->DBEdit3, Qt::Key_Escape);
         QVERIFY(w->PainelConfigLivro->isVisible());
-        QCOMPARE(w->DBEdit3->displayText(), QStringLiteral("12.345.678/0001-95"));
-        QTest::keyClick(w->DBEdit3, Qt::Key_Escape);
+        QCOMPARE(w->PainelConfigLivro->DBEdit3->displayText(), QStringLiteral("12.345.678/0001-95"));
+        QTest::keyClick(w->PainelConfigLivro->DBEdit3, Qt::Key_Escape);
         QVERIFY(!w->PainelConfigLivro->isVisible());
         QCOMPARE(dialogos->messages.size(), 1);
         QCOMPARE(coluna(QStringLiteral("FIRMA")), QStringLiteral("Farmácia Modelo Ltda"));
@@ -337,20 +337,20 @@ private slots:
     void refusedStore()
     {
         abre();
-        digita(w->DBEdit31, QStringLiteral("RECUSADA"));
-        digita(w->DBEdit33, QStringLiteral("Carla Souza"));
-        QTest::mouseClick(w->BitBtn36, Qt::LeftButton);
+        digita(w->PainelConfigLivro->DBEdit31, QStringLiteral("RECUSADA"));
+        digita(w->PainelConfigLivro->DBEdit33, QStringLiteral("Carla Souza"));
+        QTest::mouseClick(w->PainelConfigLivro->BitBtn36, Qt::LeftButton);
         QCOMPARE(dialogos->messages.size(), 1);
         QVERIFY2(dialogos->messages[0].contains(QStringLiteral("FIRMA_RECUSADA")), qPrintable(dialogos->messages[0]));
         QVERIFY(dialogos->errors.isEmpty());
         QVERIFY(w->PainelConfigLivro->isVisible());
-        QCOMPARE(w->DBEdit31->text(), QStringLiteral("RECUSADA"));
-        QCOMPARE(w->DBEdit33->text(), QStringLiteral("Carla Souza"));
+        QCOMPARE(w->PainelConfigLivro->DBEdit31->text(), QStringLiteral("RECUSADA"));
+        QCOMPARE(w->PainelConfigLivro->DBEdit33->text(), QStringLiteral("Carla Souza"));
         QCOMPARE(DM().DadosGer.changeCount(), 0);
 
         // Corrected and stored.
-        digita(w->DBEdit31, QStringLiteral("Farmácia Boa"));
-        QTest::keyClick(w->DBEdit31, Qt::Key_Escape);
+        digita(w->PainelConfigLivro->DBEdit31, QStringLiteral("Farmácia Boa"));
+        QTest::keyClick(w->PainelConfigLivro->DBEdit31, Qt::Key_Escape);
         QVERIFY(!w->PainelConfigLivro->isVisible());
         QCOMPARE(dialogos->messages.size(), 1);
         QCOMPARE(coluna(QStringLiteral("FIRMA")), QStringLiteral("Farmácia Boa"));
@@ -360,11 +360,11 @@ private slots:
     void refusedStoreLeftWithoutStoring()
     {
         abre();
-        digita(w->DBEdit31, QStringLiteral("RECUSADA"));
-        QTest::keyClick(w->DBEdit31, Qt::Key_Escape);
+        digita(w->PainelConfigLivro->DBEdit31, QStringLiteral("RECUSADA"));
+        QTest::keyClick(w->PainelConfigLivro->DBEdit31, Qt::Key_Escape);
         QCOMPARE(dialogos->messages.size(), 1);
         QVERIFY(w->PainelConfigLivro->isVisible());
-        QTest::keyClick(w->DBEdit31, Qt::Key_Escape);
+        QTest::keyClick(w->PainelConfigLivro->DBEdit31, Qt::Key_Escape);
         QVERIFY(!w->PainelConfigLivro->isVisible());
         QCOMPARE(dialogos->messages.size(), 1);
         QCOMPARE(coluna(QStringLiteral("FIRMA")), QStringLiteral("Farmácia Modelo de Manipulação Ltda"));
@@ -377,10 +377,10 @@ private slots:
         banco->pharmacySql(QStringLiteral("UPDATE DADOSGER SET MES = 'Março', EXERCICIO = '1999'"));
         banco->pharmacySql(QStringLiteral("UPDATE CONTA_UPDATES SET N = 0"));
         abre();
-        QCOMPARE(w->DBComboBox2->currentIndex(), -1);
-        QCOMPARE(w->DBComboBox2->currentText(), QString());
-        QCOMPARE(w->DBComboBox1->currentIndex(), -1);
-        QTest::mouseClick(w->BitBtn36, Qt::LeftButton);
+        QCOMPARE(w->PainelConfigLivro->DBComboBox2->currentIndex(), -1);
+        QCOMPARE(w->PainelConfigLivro->DBComboBox2->currentText(), QString());
+        QCOMPARE(w->PainelConfigLivro->DBComboBox1->currentIndex(), -1);
+        QTest::mouseClick(w->PainelConfigLivro->BitBtn36, Qt::LeftButton);
         QCOMPARE(coluna(QStringLiteral("MES")), QStringLiteral("Março"));
         QCOMPARE(coluna(QStringLiteral("EXERCICIO")), QStringLiteral("1999"));
         QCOMPARE(atualizacoes(), 0);
@@ -390,15 +390,15 @@ private slots:
     void textFields()
     {
         abre();
-        w->DBEdit39->setFocus(Qt::OtherFocusReason);
-        QTest::keyClick(w->DBEdit39, Qt::Key_A, Qt::ControlModifier);
+        w->PainelConfigLivro->DBEdit39->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(w->PainelConfigLivro->DBEdit39, Qt::Key_A, Qt::ControlModifier);
         QApplication::clipboard()->setText(QStringLiteral("CRF-SP ő 12345 ⚕ 6789012345"));
-        QTest::keyClick(w->DBEdit39, Qt::Key_V, Qt::ControlModifier);
-        const QString texto = w->DBEdit39->text();
+        QTest::keyClick(w->PainelConfigLivro->DBEdit39, Qt::Key_V, Qt::ControlModifier);
+        const QString texto = w->PainelConfigLivro->DBEdit39->text();
         QVERIFY2(texto.startsWith(QStringLiteral("CRF-SP  12345")), qPrintable(texto));
         QVERIFY(texto.size() <= 15);
         QCOMPARE(DM().DadosGer.fieldByName(QStringLiteral("CRF_Q")).asString(), texto);
-        QTest::mouseClick(w->BitBtn36, Qt::LeftButton);
+        QTest::mouseClick(w->PainelConfigLivro->BitBtn36, Qt::LeftButton);
         QVERIFY(dialogos->messages.isEmpty());
         QCOMPARE(coluna(QStringLiteral("CRF_Q")), texto);
     }

@@ -201,19 +201,19 @@ private slots:
             QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
         QVERIFY(!Campos_VELIX6.isEmpty());
         QCOMPARE(NomeUsuario, NomeUsuarioWindows().left(60));
-        QCOMPARE(w->EditNome->text(), NomeUsuario);
+        QCOMPARE(w->PainelLogin->EditNome->text(), NomeUsuario);
         QVERIFY(w->PainelLogin->isVisible());
         QCOMPARE(w->PainelLogin->geometry(), QRect(224, 135, 332, 130));
-        QCOMPARE(QApplication::focusWidget(), w->EditNome);
-        QCOMPARE(w->botaoCancelar(), w->BotCancSenha);
+        QCOMPARE(QApplication::focusWidget(), w->PainelLogin->EditNome);
+        QCOMPARE(w->botaoCancelar(), w->PainelLogin->BotCancSenha);
         // The other panels stay hidden.
         QVERIFY(!w->pnl1->isVisible());
         QVERIFY(!w->PainelTermometro->isVisible());
         QVERIFY(!w->PainelConfigLivro->isVisible());
-        QVERIFY(!w->Memo1->isVisible());
+        QVERIFY(!w->pnl1->Memo1->isVisible());
 
         // A later activation changes nothing.
-        w->EditNome->setText(QStringLiteral("MARIA"));
+        w->PainelLogin->EditNome->setText(QStringLiteral("MARIA"));
         Campos_VELIX6 = QStringLiteral("unchanged");
         NomeUsuario = QStringLiteral("unchanged");
         QWidget outra;
@@ -222,7 +222,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&outra));
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
-        QCOMPARE(w->EditNome->text(), QStringLiteral("MARIA"));
+        QCOMPARE(w->PainelLogin->EditNome->text(), QStringLiteral("MARIA"));
         QCOMPARE(Campos_VELIX6, QStringLiteral("unchanged"));
         QCOMPARE(NomeUsuario, QStringLiteral("unchanged"));
         QVERIFY(dialogos->errors.isEmpty());
@@ -244,9 +244,9 @@ private slots:
         TFormRelatAdministrativo *w = p->janela();
         QVERIFY(mostra(w));
         if (como == QLatin1String("esc"))
-            QTest::keyClick(w->EditNome, Qt::Key_Escape);
+            QTest::keyClick(w->PainelLogin->EditNome, Qt::Key_Escape);
         else if (como == QLatin1String("cancela"))
-            QTest::mouseClick(w->BotCancSenha, Qt::LeftButton);
+            QTest::mouseClick(w->PainelLogin->BotCancSenha, Qt::LeftButton);
         else if (como == QLatin1String("btnSair"))
             QTest::mouseClick(w->btnSair, Qt::LeftButton);
         else
@@ -262,11 +262,11 @@ private slots:
         auto p = inicia("IP DO SERVIDOR CENTRAL.........................: \r\n");
         TFormRelatAdministrativo *w = p->janela();
         QVERIFY(mostra(w));
-        w->EditNome->clear();
-        QTest::keyClicks(w->EditNome, QStringLiteral("demo"));
-        QTest::keyClick(w->EditNome, Qt::Key_Return);
-        QTest::keyClicks(w->EditSenhaU, QStringLiteral("1234"));
-        QTest::keyClick(w->EditSenhaU, Qt::Key_Return);
+        w->PainelLogin->EditNome->clear();
+        QTest::keyClicks(w->PainelLogin->EditNome, QStringLiteral("demo"));
+        QTest::keyClick(w->PainelLogin->EditNome, Qt::Key_Return);
+        QTest::keyClicks(w->PainelLogin->EditSenhaU, QStringLiteral("1234"));
+        QTest::keyClick(w->PainelLogin->EditSenhaU, Qt::Key_Return);
 
         QVERIFY2(dialogos->messages.isEmpty(), qPrintable(dialogos->messages.join(QLatin1Char('\n'))));
         QVERIFY(dialogos->errors.isEmpty());
@@ -275,7 +275,7 @@ private slots:
         QVERIFY(w->PainelRelatorios->isVisible());
         QCOMPARE(NomeUsuario, QStringLiteral("DEMO"));
         QCOMPARE(CNPJLoja, QStringLiteral("12345678000195"));
-        QVERIFY(w->EditSenhaU->text().isEmpty());
+        QVERIFY(w->PainelLogin->EditSenhaU->text().isEmpty());
 
         // Escape no longer ends the program after a successful login.
         QTest::keyClick(w, Qt::Key_Escape);
@@ -291,13 +291,13 @@ private slots:
         auto p = inicia("IP DO SERVIDOR CENTRAL.........................: \r\n");
         TFormRelatAdministrativo *w = p->janela();
         QVERIFY(mostra(w));
-        w->EditNome->setText(QStringLiteral("DEMO"));
-        w->EditSenhaU->setText(QStringLiteral("9999"));
-        QTest::mouseClick(w->BotOkSenha, Qt::LeftButton);
+        w->PainelLogin->EditNome->setText(QStringLiteral("DEMO"));
+        w->PainelLogin->EditSenhaU->setText(QStringLiteral("9999"));
+        QTest::mouseClick(w->PainelLogin->BotOkSenha, Qt::LeftButton);
         QCOMPARE(dialogos->messages, QStringList{QStringLiteral("Senha incorreta. Tente novamente.")});
         QVERIFY(w->PainelLogin->isVisible());
-        QCOMPARE(QApplication::focusWidget(), w->EditSenhaU);
-        QTest::keyClick(w->EditNome, Qt::Key_Escape);   // still the login panel's Cancela
+        QCOMPARE(QApplication::focusWidget(), w->PainelLogin->EditSenhaU);
+        QTest::keyClick(w->PainelLogin->EditNome, Qt::Key_Escape);   // still the login panel's Cancela
         QVERIFY(!w->isVisible());
     }
 
@@ -306,16 +306,16 @@ private slots:
         auto p = inicia();
         TFormRelatAdministrativo *w = p->janela();
         QVERIFY(mostra(w));
-        w->EditNome->clear();
-        QTest::keyClicks(w->EditNome, QStringLiteral("jo"));
-        w->EditNome->insert(QStringLiteral("ão"));
-        QTest::keyClicks(w->EditNome, QStringLiteral(" silva"));
-        QTest::keyClick(w->EditNome, Qt::Key_Return);
-        QCOMPARE(QApplication::focusWidget(), w->EditSenhaU);
-        QCOMPARE(w->EditNome->text(), QStringLiteral("JOãO SILVA"));
-        QTest::keyClicks(w->EditSenhaU, QStringLiteral("abc1"));
-        QCOMPARE(w->EditSenhaU->text(), QStringLiteral("abc1"));
-        QCOMPARE(w->EditSenhaU->displayText(), QStringLiteral("####"));
+        w->PainelLogin->EditNome->clear();
+        QTest::keyClicks(w->PainelLogin->EditNome, QStringLiteral("jo"));
+        w->PainelLogin->EditNome->insert(QStringLiteral("ão"));
+        QTest::keyClicks(w->PainelLogin->EditNome, QStringLiteral(" silva"));
+        QTest::keyClick(w->PainelLogin->EditNome, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), w->PainelLogin->EditSenhaU);
+        QCOMPARE(w->PainelLogin->EditNome->text(), QStringLiteral("JOãO SILVA"));
+        QTest::keyClicks(w->PainelLogin->EditSenhaU, QStringLiteral("abc1"));
+        QCOMPARE(w->PainelLogin->EditSenhaU->text(), QStringLiteral("abc1"));
+        QCOMPARE(w->PainelLogin->EditSenhaU->displayText(), QStringLiteral("####"));
         QVERIFY(dialogos->errors.isEmpty());
     }
 
@@ -325,12 +325,12 @@ private slots:
         TFormRelatAdministrativo *w = p->janela();
         QVERIFY(mostra(w));
         w->pnl1->show();
-        QTest::mouseClick(w->btn2, Qt::LeftButton);
+        QTest::mouseClick(w->pnl1->btn2, Qt::LeftButton);
         QVERIFY(!w->pnl1->isVisible());
 
-        QVERIFY(w->Memo1->font().fixedPitch());
-        QCOMPARE(w->Label1->text(), QStringLiteral("Pesquisando pedidos"));
-        PieGauge *g = w->Termometro;
+        QVERIFY(w->pnl1->Memo1->font().fixedPitch());
+        QCOMPARE(w->PainelTermometro->Label1->text(), QStringLiteral("Pesquisando pedidos"));
+        PieGauge *g = w->PainelTermometro->Termometro;
         QCOMPARE(g->progress(), 0);
         g->setMinValue(0);
         g->setMaxValue(8);
@@ -341,6 +341,37 @@ private slots:
         QCOMPARE(g->percentDone(), 100);
         g->setMaxValue(0);
         QCOMPARE(g->percentDone(), 0);
+    }
+
+    // The progress panel where each long command names its place: the
+    // preparation and the DCB formatting at one rectangle, the correction
+    // moving the panel and keeping its size.
+    void progressPanelPlaces_data()
+    {
+        QTest::addColumn<int>("antes");   // -1: where the panel lies at first
+        QTest::addColumn<int>("lugar");
+        QTest::addColumn<QRect>("geometria");
+        const int preparacao = int(LugarTermometro::Preparacao), correcao = int(LugarTermometro::Correcao);
+        QTest::newRow("preparation") << -1 << preparacao << QRect(275, 54, 205, 180);
+        QTest::newRow("DCB formatting") << -1 << int(LugarTermometro::FormatacaoDcb) << QRect(275, 54, 205, 180);
+        QTest::newRow("correction first") << -1 << correcao << QRect(215, 120, 300, 200);
+        QTest::newRow("correction after the preparation") << preparacao << correcao << QRect(215, 120, 205, 180);
+        QTest::newRow("preparation after the correction") << correcao << preparacao << QRect(275, 54, 205, 180);
+    }
+
+    void progressPanelPlaces()
+    {
+        QFETCH(int, antes);
+        QFETCH(int, lugar);
+        QFETCH(QRect, geometria);
+        QWidget area;
+        PainelProgresso painel(&area);
+        QCOMPARE(painel.geometry(), QRect(250, 130, 300, 200));
+        if (antes >= 0)
+            painel.posicionaTermometro(LugarTermometro(antes));
+        painel.posicionaTermometro(LugarTermometro(lugar));
+        QCOMPARE(painel.geometry(), geometria);
+        QVERIFY(!painel.isVisibleTo(&area));
     }
 
     void mostrarLivroRunsTheOfficialBook()
@@ -469,36 +500,36 @@ private slots:
         QTest::mouseClick(w->btnInconsistencias, Qt::LeftButton);
         QVERIFY(w->pnl1->isVisible());
         QCOMPARE(w->pnl1->geometry(), QRect(141, 15, 537, 442));
-        QCOMPARE(w->mmo1->toPlainText(), relatorio);
-        QCOMPARE(QApplication::focusWidget(), w->mmo1);
+        QCOMPARE(w->pnl1->mmo1->toPlainText(), relatorio);
+        QCOMPARE(QApplication::focusWidget(), w->pnl1->mmo1);
 
-        QTest::keyClicks(w->mmo1, QStringLiteral("anotacao"));
-        QVERIFY(w->mmo1->toPlainText() != relatorio);
-        QTest::mouseClick(w->btn2, Qt::LeftButton);
+        QTest::keyClicks(w->pnl1->mmo1, QStringLiteral("anotacao"));
+        QVERIFY(w->pnl1->mmo1->toPlainText() != relatorio);
+        QTest::mouseClick(w->pnl1->btn2, Qt::LeftButton);
         QVERIFY(!w->pnl1->isVisible());
         w->Inconsistncias1->trigger();
         QVERIFY(w->pnl1->isVisible());
         QCOMPARE(w->pnl1->geometry(), QRect(141, 15, 537, 442));
-        QCOMPARE(w->mmo1->toPlainText(), relatorio);
+        QCOMPARE(w->pnl1->mmo1->toPlainText(), relatorio);
 
         {
             ComandoExclusivo exclusivo(QStringLiteral("a preparação do livro"));
-            w->mmo1->clear();
+            w->pnl1->mmo1->clear();
             w->actInconsistencias->trigger();
-            QCOMPARE(w->mmo1->toPlainText(), relatorio);
+            QCOMPARE(w->pnl1->mmo1->toPlainText(), relatorio);
             QTest::mouseClick(w->btnPrepararLivro, Qt::LeftButton);
             QCOMPARE(dialogos->messages, QStringList{QStringLiteral("Aguarde: a preparação do livro está em andamento.")});
         }
 
         QFile::remove(pastas->root() + QStringLiteral("/DM.VELIX6.TXT"));
         QVERIFY(QDir().mkpath(pastas->root() + QStringLiteral("/DM.VELIX6.TXT")));
-        w->mmo1->setPlainText(QStringLiteral("antes"));
+        w->pnl1->mmo1->setPlainText(QStringLiteral("antes"));
         QTest::mouseClick(w->btnInconsistencias, Qt::LeftButton);
         QCOMPARE(dialogos->errors.size(), 1);
         QCOMPARE(dialogos->errors[0].kind, QStringLiteral("EInOutError"));
         QCOMPARE(dialogos->errors[0].where, QStringLiteral("actInconsistenciasExecute"));
         QVERIFY(w->pnl1->isVisible());
-        QCOMPARE(w->mmo1->toPlainText(), QStringLiteral("antes"));
+        QCOMPARE(w->pnl1->mmo1->toPlainText(), QStringLiteral("antes"));
     }
 
     // The book commands through the window itself: the check's progress in
@@ -514,15 +545,15 @@ private slots:
         banco.pharmacySql(QStringLiteral("UPDATE VELIX6 SET CRM = '' WHERE NPEDIDO = '1202'"));
         Abre_Livro(*w);
         Verifica_Inconsistencias(*w, 4);
-        QCOMPARE(w->Label1->text(), QStringLiteral("Verificando Inconsistência"));
-        QCOMPARE(w->Termometro->maxValue(), 4);
-        QCOMPARE(w->Termometro->progress(), 4);
-        QCOMPARE(w->Memo1->toPlainText().split(QLatin1Char('\n')).size(), 4);
+        QCOMPARE(w->PainelTermometro->Label1->text(), QStringLiteral("Verificando Inconsistência"));
+        QCOMPARE(w->PainelTermometro->Termometro->maxValue(), 4);
+        QCOMPARE(w->PainelTermometro->Termometro->progress(), 4);
+        QCOMPARE(w->pnl1->Memo1->toPlainText().split(QLatin1Char('\n')).size(), 4);
         QVERIFY(w->pnl1->isVisible());
         QCOMPARE(w->pnl1->geometry(), QRect(141, 15, 537, 442));
-        QCOMPARE(w->mmo1->toPlainText(), w->Memo1->toPlainText());
-        QVERIFY(w->mmo1->toPlainText().endsWith(QStringLiteral(".1202.1 \"CRM\" não encontrado")));
-        QCOMPARE(QApplication::focusWidget(), w->mmo1);
+        QCOMPARE(w->pnl1->mmo1->toPlainText(), w->pnl1->Memo1->toPlainText());
+        QVERIFY(w->pnl1->mmo1->toPlainText().endsWith(QStringLiteral(".1202.1 \"CRM\" não encontrado")));
+        QCOMPARE(QApplication::focusWidget(), w->pnl1->mmo1);
 
         banco.pharmacySql(QStringLiteral("UPDATE DADOSGER SET MES = ''"));
         QTest::mouseClick(w->btnPrepararLivro, Qt::LeftButton);
@@ -548,7 +579,7 @@ private slots:
         QCOMPARE(dialogos->errors[0].where, QStringLiteral("explosivo.KeyPress"));
         // The program goes on.
         w->pnl1->show();
-        QTest::mouseClick(w->btn2, Qt::LeftButton);
+        QTest::mouseClick(w->pnl1->btn2, Qt::LeftButton);
         QVERIFY(!w->pnl1->isVisible());
         QVERIFY(w->isVisible());
     }

@@ -5,6 +5,7 @@
 #include "platform/cp1252.h"
 #include "platform/exclusivo.h"
 #include "recordingmodal.h"
+#include "shell/lugarestermometro.h"
 #include "tempfolders.h"
 #include "utilities/convertecodigo.h"
 #include "utilities/formatadcb.h"
@@ -29,8 +30,11 @@ struct FakeTermometro : TermometroView {
     QStringList emCurso;                       // the long command seen while messages were processed
     std::function<void()> aoProcessar;         // what the "user" does meanwhile
 
-    void posicionaTermometro(const QRect &g) override { geometria = g; log << QStringLiteral("posiciona"); }
-    QRect geometriaTermometro() const override { return geometria; }
+    void posicionaTermometro(LugarTermometro lugar) override
+    {
+        geometria = LugaresTermometro::geometria(lugar, geometria);
+        log << QStringLiteral("posiciona");
+    }
     void mostraTermometro() override { visivel = true; log << QStringLiteral("mostra"); }
     void escondeTermometro() override { visivel = false; log << QStringLiteral("esconde"); }
     void setMinimoTermometro(int v) override { log << QStringLiteral("minimo %1").arg(v); }

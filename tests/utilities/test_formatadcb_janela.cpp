@@ -62,7 +62,7 @@ private slots:
         QVERIFY(dialogos.errors.isEmpty());
         QVERIFY(!w->PainelTermometro->isVisible());
         QCOMPARE(w->PainelTermometro->geometry(), QRect(275, 54, 205, 180));
-        QCOMPARE(w->Label1->text(), QStringLiteral("Formatando Descrições"));
+        QCOMPARE(w->PainelTermometro->Label1->text(), QStringLiteral("Formatando Descrições"));
         QVERIFY(!DM().DCB.isOpen());
         QCOMPARE(descricoes(), (QStringList{QStringLiteral("Anfepramona"), QStringLiteral("Cloridrato de sibutramina"),
                                             QStringLiteral("Femproporex"), QStringLiteral("Fluoxetina"),

@@ -48,8 +48,7 @@ namespace {
 
 class SemPainel : public TermometroView {
 public:
-    void posicionaTermometro(const QRect &g) override { m_g = g; }
-    QRect geometriaTermometro() const override { return m_g; }
+    void posicionaTermometro(LugarTermometro) override {}
     void mostraTermometro() override {}
     void escondeTermometro() override {}
     void setMinimoTermometro(int) override {}
@@ -59,9 +58,6 @@ public:
     void repintaTermometro() override {}
     void processaMensagens() override { ++chamadas; }
     int chamadas = 0;
-
-private:
-    QRect m_g;
 };
 
 class Mensagens : public ModalSeam {

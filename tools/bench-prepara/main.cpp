@@ -76,8 +76,7 @@ public:
     qint64 imprimeEm = -1;
     std::function<void()> aoImprimir;
     QString memo;
-    void posicionaTermometro(const QRect &) override {}
-    QRect geometriaTermometro() const override { return {}; }
+    void posicionaTermometro(LugarTermometro) override {}
     void mostraTermometro() override {}
     void escondeTermometro() override {}
     void setMinimoTermometro(int) override {}
