@@ -3,6 +3,8 @@
 #include "data/tabelas.h"
 #include "platform/errors.h"
 
+#include <QCoreApplication>
+
 namespace velix::test {
 
 EmbeddedPharmacy::EmbeddedPharmacy(const Options &options)
@@ -21,7 +23,7 @@ bool ServerPharmacy::start(bool shippedReport)
 {
     qunsetenv("ISC_USER");
     qunsetenv("ISC_PASSWORD");
-    if (!server.start()) {
+    if (!server.startWhenPortFree(QCoreApplication::applicationName().toLocal8Bit().constData())) {
         m_error = server.error();
         return false;
     }

@@ -56,8 +56,9 @@ public:
     std::optional<RMInstance> rm;
 };
 
-/// A Firebird server of the suite's own on 127.0.0.1:3050 with the program
-/// pointed at it: ISC_USER / ISC_PASSWORD unset, the column lists assigned,
+/// A Firebird server of the suite's own on 127.0.0.1:3050 (started once the
+/// port is free, while another suite's or benchmark's server holds it) with
+/// the program pointed at it: ISC_USER / ISC_PASSWORD unset, the column lists assigned,
 /// temporary folders (with the shipped report definition when asked) and
 /// KORVANTE_SERVER_DIR at the server's data folder, so that TDM(host) opens
 /// pharmacyDb(). The databases are the suite's to create (createPharmacy).
