@@ -3,7 +3,8 @@
 // with the data modules over it, embedded or through a server of the suite's
 // own.
 //
-//   // a whole suite, built in initTestCase() after AssignColumnLists() and reset in cleanupTestCase():
+//   // a whole suite: built in initTestCase() after AssignColumnLists(),
+//   // reset in cleanupTestCase()
 //   std::unique_ptr<test::EmbeddedPharmacy> f;
 //   f = std::make_unique<test::EmbeddedPharmacy>(test::EmbeddedPharmacy::Options{.contents = test::FbFixture::Demo});
 //   f->db.pharmacySql(...);  f->dm.DadosGer.open();  f->modal.messages;
@@ -27,11 +28,12 @@
 namespace velix::test {
 
 /// Temporary folders with the pharmacy and interface databases (embedded),
-/// the recording modal seam installed and the data
-/// module TDM created; on request the interface module TDM2, and the report module with the shipped report definition in
-/// place. The column lists are assigned first (AssignColumnLists, in the
-/// suite's initTestCase). Members are destroyed in the reverse order: the modules before the
-/// databases, the databases before the folders.
+/// the recording modal seam installed and the data module TDM created; on
+/// request the interface module TDM2, and the report module with the shipped
+/// report definition in place. The column lists are assigned before
+/// (AssignColumnLists, in the suite's initTestCase). Members are destroyed in
+/// the reverse order: the modules before the databases, the databases before
+/// the folders.
 class EmbeddedPharmacy {
 public:
     struct Options {
@@ -58,10 +60,11 @@ public:
 
 /// A Firebird server of the suite's own on 127.0.0.1:3050 (started once the
 /// port is free, while another suite's or benchmark's server holds it) with
-/// the program pointed at it: ISC_USER / ISC_PASSWORD unset, the column lists assigned,
-/// temporary folders (with the shipped report definition when asked) and
-/// KORVANTE_SERVER_DIR at the server's data folder, so that TDM(host) opens
-/// pharmacyDb(). The databases are the suite's to create (createPharmacy).
+/// the program pointed at it: ISC_USER / ISC_PASSWORD unset, the column lists
+/// assigned, temporary folders (with the shipped report definition when
+/// asked) and KORVANTE_SERVER_DIR at the server's data folder, so that
+/// TDM(host) opens pharmacyDb(). The databases are the suite's to create
+/// (createPharmacy, createInterface).
 class ServerPharmacy {
 public:
     /// For initTestCase(): false with error() when the server did not start.
