@@ -24,15 +24,10 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-launcher=()
-if command -v ccache >/dev/null; then
-  export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(cd .. && pwd)}"
-  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-fi
-# Installing (and so packing) builds only what is installed, not the tests.
-cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON \
-  "${launcher[@]}" >/dev/null
-cmake --build build-release -j"$(nproc)" --target velix6
+# The preset "release" (CMakePresets.json): installing (and so packing) builds
+# only what is installed, not the tests.
+cmake --preset release >/dev/null
+cmake --build --preset release -j"$(nproc)"
 rm -rf build-release/cpack
 (cd build-release && cpack -G DEB >/dev/null)
 deb=$(ls build-release/cpack/velix6_*_amd64.deb)

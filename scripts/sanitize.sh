@@ -5,12 +5,8 @@
 #   scripts/sanitize.sh [ctest arguments...]     (e.g. -R test_shell)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-launcher=()
-if command -v ccache >/dev/null; then
-  export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(cd .. && pwd)}"
-  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-fi
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELIX6_SANITIZE=ON "${launcher[@]}" >/dev/null
+# The folder's settings are the preset "asan" (CMakePresets.json).
+cmake --preset asan >/dev/null
 # The suites only (every test is a target of its own name), not the benchmarks.
 mapfile -t tests < <(ctest --test-dir build-asan -N | sed -n 's/^ *Test *#[0-9]*: //p')
 # A test run by a script (the package check) has no target of its own.
@@ -20,7 +16,7 @@ targets=()
 for t in "${tests[@]}"; do
   if [ -n "${known[$t]:-}" ]; then targets+=(--target "$t"); fi
 done
-cmake --build build-asan -j"$(nproc)" "${targets[@]}"
+cmake --build --preset asan -j"$(nproc)" "${targets[@]}"
 supp="$PWD/scripts/sanitizers"
 # intercept_tls_get_addr=0: the leak checker at exit otherwise walks the
 # dynamic thread-local storage of a library the embedded database engine has

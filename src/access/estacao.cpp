@@ -6,6 +6,8 @@
 #include "platform/modal.h"
 #include "platform/programa.h"
 
+#include <QScopeGuard>
+
 namespace velix {
 namespace {
 
@@ -29,12 +31,6 @@ QString mensagemSemCnpj()
         + QStringLiteral("O campo CNPJ tabela ESTACOES não foi preenchido para o a estação ") + EstacaoAtual;
 }
 
-/// Closes the dataset when the selection ends, whatever way it ends.
-struct Fecha {
-    ClientDataSet &ds;
-    ~Fecha() { ds.close(); }
-};
-
 } // namespace
 
 QString cnpjPontuado(const QString &cnpj)
@@ -56,7 +52,8 @@ QString SelecionaEstacao(LoginView &view)
     view.setNome(NomeUsuario);
 
     ClientDataSet &estacoes = DM().Estacoes;
-    Fecha fecha{estacoes};
+    // The dataset is closed when the selection ends, whatever way it ends.
+    const auto fecha = qScopeGuard([&] { estacoes.close(); });
     estacoes.close();
     DM().SQLDS_Estacoes.setCommandText(
         QStringLiteral("Select ESTACAO, DATBASNAM, TIPO, ATCAIXA, ESVAZIAR, EMUSO, CAMINHOREQUISICAO, CAMINHOOM, "

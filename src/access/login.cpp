@@ -12,6 +12,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QScopeGuard>
 
 namespace velix {
 namespace {
@@ -30,11 +31,6 @@ bool acessoPermitido(const QString &acesso, QChar primeiraLetra)
     const unsigned esperado = (cp1252Code(primeiraLetra) + 15u) % 256u;
     return cp1252Code(acesso.at(13)) == esperado;
 }
-
-struct Fecha {
-    ClientDataSet &ds;
-    ~Fecha() { ds.close(); }
-};
 
 } // namespace
 
@@ -66,7 +62,7 @@ bool ValidaUsuario(LoginView &view)
     const QString nomeCodificado = cut(CodificaTexto(nome), 60);
 
     ClientDataSet &usuarios = DM().Usuarios;
-    Fecha fecha{usuarios};
+    const auto fecha = qScopeGuard([&] { usuarios.close(); });
     usuarios.close();
     DM().SQLDS_Usuarios.setCommandText(QStringLiteral("Select ") + Campos_USUARIOS
                                        + QStringLiteral(" from USUARIOS where USUARIO = '") + sqlQuote(nomeCodificado)

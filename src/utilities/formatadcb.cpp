@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <ibase.h>
 #include <iberror.h>
@@ -37,28 +38,6 @@ QString chaveGrupo(const Linha &l)
     chave += l.descricao.textValue();
     return chave;
 }
-
-/// Hides the panel and closes DM.DCB when the command leaves early.
-class Arrumacao {
-public:
-    explicit Arrumacao(TermometroView &view) : m_view(view) {}
-    ~Arrumacao()
-    {
-        if (!m_feita) {
-            try {
-                m_view.escondeTermometro();
-            } catch (...) {
-            }
-            if (hasDM())
-                DM().DCB.close();
-        }
-    }
-    void feita() { m_feita = true; }
-
-private:
-    TermometroView &m_view;
-    bool m_feita = false;
-};
 
 /// Stores `novo` as the description of the `esperado` rows with the code and
 /// the old description of `l`, inside the open transaction, guarded by a
@@ -443,7 +422,15 @@ ResultadoFormatacao FormatarDescrioDCB1Click(TermometroView &view)
 {
     ComandoExclusivo exclusivo(descricaoFormatacaoDCB());
     TDM &dm = DM();
-    Arrumacao arrumacao(view);
+    // Hides the panel and closes DM.DCB when the command leaves early.
+    auto arrumacao = qScopeGuard([&] {
+        try {
+            view.escondeTermometro();
+        } catch (...) {
+        }
+        if (hasDM())
+            DM().DCB.close();
+    });
     const EsperaNoTermometro espera(view, true);
 
     view.setLegendaTermometro(QStringLiteral("Formatando Descrições"));
@@ -496,7 +483,7 @@ ResultadoFormatacao FormatarDescrioDCB1Click(TermometroView &view)
     }
     gravacao.termina();
 
-    arrumacao.feita();
+    arrumacao.dismiss();
     view.escondeTermometro();
     dm.DCB.close();
     if (r.falhas == 0)

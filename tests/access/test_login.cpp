@@ -7,6 +7,7 @@
 #include "platform/programa.h"
 #include "recordingmodal.h"
 #include "fbfixture.h"
+#include "pharmacyfixture.h"
 #include "tempfolders.h"
 
 #include <QDate>
@@ -48,12 +49,9 @@ const QString Cnpj = QStringLiteral("12345678000195");
 class TestLogin : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<test::TempFolders> folders;
-    std::unique_ptr<TDM> dm;
-    std::unique_ptr<TDM2> dm2;
-    std::unique_ptr<test::FbFixture> db;
+    std::unique_ptr<test::EmbeddedPharmacy> f;
 
-    void sql(const QString &text) { db->pharmacySql(text); }
+    void sql(const QString &text) { f->db.pharmacySql(text); }
 
     // Users: DEMO/1234 (access granted), CURTO (ACESSO too short), ERRADO
     // (wrong 14th character), VAZIO (empty password), JOÃO/1 (accented name).
@@ -81,12 +79,9 @@ class TestLogin : public QObject {
 private slots:
     void initTestCase()
     {
-        folders = std::make_unique<test::TempFolders>();
-        QVERIFY(folders->isValid());
-        db = std::make_unique<test::FbFixture>(*folders);
         AssignColumnLists();
-        dm = std::make_unique<TDM>();
-        dm2 = std::make_unique<TDM2>();
+        f = std::make_unique<test::EmbeddedPharmacy>(test::EmbeddedPharmacy::Options{.interfaceModule = true});
+        QVERIFY(f->folders.isValid());
     }
 
     void init()
@@ -96,15 +91,12 @@ private slots:
         CNPJLoja.clear();
         EstacaoAtual.clear();
         AcessoUsuario.clear();
-        dm->DadosGer.close();
+        f->dm.DadosGer.close();
     }
 
     void cleanupTestCase()
     {
-        dm2.reset();
-        dm.reset();
-        db.reset();
-        folders.reset();
+        f.reset();
     }
 
     void refused_data()
@@ -161,8 +153,8 @@ private slots:
         QCOMPARE(panel.nomeText, nome);
         QCOMPARE(NomeUsuario, QStringLiteral("root"));
         QVERIFY(CNPJLoja.isEmpty());
-        QVERIFY(!dm->Usuarios.isOpen());
-        QVERIFY(!dm->DadosGer.isOpen());
+        QVERIFY(!f->dm.Usuarios.isOpen());
+        QVERIFY(!f->dm.DadosGer.isOpen());
         QVERIFY(seam.errors.isEmpty());
     }
 
@@ -201,12 +193,12 @@ private slots:
         QCOMPARE(CNPJLoja, Cnpj);
         QCOMPARE(AcessoUsuario.size(), 20);
         QCOMPARE(panel.title, tituloEstacao(usuario, estacao, Cnpj));
-        QVERIFY(!dm->Usuarios.isOpen());
-        QVERIFY(dm->DadosGer.isOpen());
-        QCOMPARE(dm->DadosGer.recordCount(), 1);
-        QCOMPARE(dm->DadosGer.fieldByName(QStringLiteral("FIRMA")).asString(), QStringLiteral("Farmácia Modelo"));
-        QCOMPARE(dm2->SQLConnection1.database(),
-                 folders->root() + QStringLiteral("/interfac") + estacao + QStringLiteral("/korvante.bd"));
+        QVERIFY(!f->dm.Usuarios.isOpen());
+        QVERIFY(f->dm.DadosGer.isOpen());
+        QCOMPARE(f->dm.DadosGer.recordCount(), 1);
+        QCOMPARE(f->dm.DadosGer.fieldByName(QStringLiteral("FIRMA")).asString(), QStringLiteral("Farmácia Modelo"));
+        QCOMPARE(f->dm2->SQLConnection1.database(),
+                 f->folders.root() + QStringLiteral("/interfac") + estacao + QStringLiteral("/korvante.bd"));
     }
 
     void logFolderBesideTheExecutable()
@@ -214,8 +206,8 @@ private slots:
         test::RecordingModal seam;
         FakePanel panel;
         QVERIFY(!ValidaUsuario(panel));   // even a refused attempt creates it
-        QVERIFY(QDir(folders->program() + QStringLiteral("/LOG")).exists());
-        QCOMPARE(ArquivoLog, folders->program() + QStringLiteral("/LOG/LOG") + QDate::currentDate().toString(QStringLiteral("MMdd"))
+        QVERIFY(QDir(f->folders.program() + QStringLiteral("/LOG")).exists());
+        QCOMPARE(ArquivoLog, f->folders.program() + QStringLiteral("/LOG/LOG") + QDate::currentDate().toString(QStringLiteral("MMdd"))
                                  + QStringLiteral(".TXT"));
         QVERIFY(!QFile::exists(ArquivoLog));
         QVERIFY(!ValidaUsuario(panel));   // and an existing folder is no error
@@ -276,7 +268,7 @@ private slots:
         test::RecordingModal seam;
         FakePanel panel;
         NomeUsuario = QStringLiteral("ANA");
-        const QString before = dm2->SQLConnection1.database();
+        const QString before = f->dm2->SQLConnection1.database();
 
         QCOMPARE(SelecionaEstacao(panel), datbasnam);
 
@@ -285,12 +277,12 @@ private slots:
         QCOMPARE(EstacaoAtual, estacao);
         QCOMPARE(CNPJLoja, cnpj);
         QCOMPARE(panel.title, title);
-        QVERIFY(!dm->Estacoes.isOpen());
+        QVERIFY(!f->dm.Estacoes.isOpen());
         if (title.isEmpty())
-            QCOMPARE(dm2->SQLConnection1.database(), before);
+            QCOMPARE(f->dm2->SQLConnection1.database(), before);
         else
-            QCOMPARE(dm2->SQLConnection1.database(),
-                     folders->root() + QStringLiteral("/interfac") + estacao + QStringLiteral("/korvante.bd"));
+            QCOMPARE(f->dm2->SQLConnection1.database(),
+                     f->folders.root() + QStringLiteral("/interfac") + estacao + QStringLiteral("/korvante.bd"));
     }
 
     void twoRowsTakeTheFirstTheDatabaseGives()
@@ -320,7 +312,7 @@ private slots:
         QVERIFY(seam.messages[0].startsWith(QStringLiteral("Não foi possível selecionar uma área de trabalho para o usuário \"DEMO\".")));
         QCOMPARE(seam.messages[1], QStringLiteral("Não foi identificada uma área de trabalho para o usuáro DEMO"));
         QVERIFY(panel.closed);
-        QVERIFY(!dm->DadosGer.isOpen());
+        QVERIFY(!f->dm.DadosGer.isOpen());
     }
 
     void checksChangeNoTable()
@@ -333,8 +325,8 @@ private slots:
         const auto snapshot = [&] {
             QStringList rows;
             const std::pair<ClientDataSet *, QString> tables[] = {
-                {&dm->Usuarios, QStringLiteral("select ") + Campos_USUARIOS + QStringLiteral(" from USUARIOS order by USUARIO")},
-                {&dm->Estacoes, estacoes}};
+                {&f->dm.Usuarios, QStringLiteral("select ") + Campos_USUARIOS + QStringLiteral(" from USUARIOS order by USUARIO")},
+                {&f->dm.Estacoes, estacoes}};
             for (const auto &[ds, select] : tables) {
                 ds->close();
                 ds->setCommandText(select);

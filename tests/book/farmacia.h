@@ -12,6 +12,7 @@
 #include "data/udm.h"
 #include "fakelivroview.h"
 #include "fbfixture.h"
+#include "pharmacyfixture.h"
 #include "platform/programa.h"
 #include "recordingmodal.h"
 #include "book/impressao.h"
@@ -32,21 +33,14 @@ inline QString q(const QString &v)
 }
 
 // A pharmacy database with one store (laboratory "Matriz"), its registration
-// data, four list-B2 components, one of list C1 and an excipient.
-struct Farmacia {
-    TempFolders folders;
-    QString charset;   ///< the database's default character set
-    FbFixture db{folders, FbFixture::Empty, charset};
-    RecordingModal modal;
-    TDM dm;
-    RMInstance rm;
+// data, four list-B2 components, one of list C1 and an excipient; `conjunto`
+// is the database's default character set.
+struct Farmacia : EmbeddedPharmacy {
     FakeLivroView janela;
 
-    explicit Farmacia(const QString &conjunto = QStringLiteral("WIN1252")) : charset(conjunto)
+    explicit Farmacia(const QString &conjunto = QStringLiteral("WIN1252"))
+        : EmbeddedPharmacy({.charset = conjunto, .report = true})
     {
-        QFile shipped(sourceDir() + QStringLiteral("/src/report/VELIX6.rav"));
-        shipped.open(QIODevice::ReadOnly);
-        folders.writeFile(QStringLiteral("root/RPT/VELIX6.rav"), shipped.readAll());
         CNPJLoja = farmacia;
         db.pharmacySql(QStringLiteral(
             "INSERT INTO TABLAB (LABORATORIO, LOJA) VALUES ('Matriz', '12345678000195');"

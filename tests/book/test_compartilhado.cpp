@@ -17,6 +17,7 @@
 #include "fakelivroview.h"
 #include "fbfixture.h"
 #include "fbserver.h"
+#include "pharmacyfixture.h"
 #include "platform/exclusivo.h"
 #include "platform/programa.h"
 #include "platform/sinais.h"
@@ -75,9 +76,7 @@ struct FakePainel : DadosCadastraisView {
 
 class TestCompartilhado : public QObject {
     Q_OBJECT
-    FbServer server;
-    std::unique_ptr<TempFolders> folders;
-    QString host = QStringLiteral("127.0.0.1");
+    ServerPharmacy central;
     QString arquivo;
     QString database;
 
@@ -136,15 +135,9 @@ class TestCompartilhado : public QObject {
 private slots:
     void initTestCase()
     {
-        qunsetenv("ISC_USER");
-        qunsetenv("ISC_PASSWORD");
-        QVERIFY2(server.start(), qPrintable(server.error()));
-        AssignColumnLists();
-        folders = std::make_unique<TempFolders>();
-        QVERIFY(folders->writeShippedReport());
-        server.useAsServerRoot();
-        arquivo = server.dataDir() + QStringLiteral("/dados/korvante.bd");
-        database = server.pharmacyDatabase();
+        QVERIFY2(central.start(), qPrintable(central.error()));
+        arquivo = central.server.dataDir() + QStringLiteral("/dados/korvante.bd");
+        database = central.pharmacyDb();
     }
 
     void init()
@@ -156,15 +149,13 @@ private slots:
     void cleanup()
     {
         CNPJLoja.clear();
-        if (server.running())
+        if (central.server.running())
             validado();
     }
 
     void cleanupTestCase()
     {
-        folders.reset();
-        qunsetenv("KORVANTE_SERVER_DIR");
-        QVERIFY(server.stop());
+        QVERIFY(central.stop());
     }
 
     // A formula the preparation (or the correction) must write back is held
@@ -182,7 +173,7 @@ private slots:
         QFETCH(bool, correcao);
         RecordingModal modal;
         RMInstance rm;
-        TDM dm(host);
+        TDM dm(central.host);
         FakeLivroView janela;
         // Two formulas without a prescribed count: 1230 comes first in the walk.
         runSql(database, QStringLiteral("UPDATE PEDIFORM SET QDE_CAPS_PRESCRITA = NULL WHERE NPEDIDO = 1238"));
@@ -229,7 +220,7 @@ private slots:
     {
         RecordingModal modal;
         RMInstance rm;
-        TDM dm(host);
+        TDM dm(central.host);
         FakeLivroView janela;
         OutroPrograma outro(database);
         outro.segura(QStringLiteral("UPDATE PEDIFORM SET QDE_CAPS_PRESCRITA = 90 WHERE ESTACAO = '01' AND NPEDIDO = 1230 "
@@ -260,7 +251,7 @@ private slots:
         QFETCH(QString, sql);
         RecordingModal modal;
         RMInstance rm;
-        TDM dm(host);
+        TDM dm(central.host);
         FakeLivroView janela;
         OutroPrograma outro(database);
         outro.segura(sql);
@@ -288,7 +279,7 @@ private slots:
         runSql(database, QStringLiteral("UPDATE PEDIDOS SET DATAPEDIDO = '2025-01-10'"));
         RecordingModal modal;
         RMInstance rm;
-        TDM dm(host);
+        TDM dm(central.host);
         FakeLivroView janela;
         std::optional<std::thread> outra;
         QString erro;
@@ -355,7 +346,7 @@ private slots:
         }
         RecordingModal modal;
         RMInstance rm;
-        TDM dm(host);
+        TDM dm(central.host);
         FakeLivroView janela;
         const QStringList antes = livro();
         const QStringList prescritasAntes = consulta(QStringLiteral(
@@ -404,7 +395,7 @@ private slots:
         bloqueiaSinaisDeEncerramento();
         RecordingModal modal;
         RMInstance rm;
-        TDM dm(host);
+        TDM dm(central.host);
         FakeLivroView janela;
         const QStringList antes = livro();
         OutroPrograma outro(database);
@@ -435,7 +426,7 @@ private slots:
         runSql(database, QStringLiteral("UPDATE DCB SET DESCRICAO = UPPER(DESCRICAO)"));
         RecordingModal modal;
         RMInstance rm;
-        TDM dm(host);
+        TDM dm(central.host);
         FakeLivroView janela;
         OutroPrograma outro(database);
         outro.segura(QStringLiteral("UPDATE DCB SET DESCRICAO = 'MAZINDOL' WHERE DCB = '05635'"));
@@ -461,7 +452,7 @@ private slots:
     void dadosCadastrais()
     {
         RecordingModal modal;
-        TDM dm(host);
+        TDM dm(central.host);
         FakePainel painel;
         CadastroFarmacia cadastro(painel);
         OutroPrograma outro(database);
@@ -496,14 +487,14 @@ private slots:
     {
         RecordingModal modal;
         RMInstance rm;
-        TDM dm(host);
+        TDM dm(central.host);
         FakeLivroView janela;
         const QStringList antes = livro();
         bool parado = false;
         janela.aoProcessarMensagens = [&] {
             if (!parado && janela.legenda.startsWith(QStringLiteral("Pedido "))) {
                 parado = true;
-                QVERIFY(server.kill());
+                QVERIFY(central.server.kill());
             }
         };
         QString mensagem;
@@ -519,7 +510,7 @@ private slots:
         // While the server is away, a command says so at once.
         QVERIFY_THROWS_EXCEPTION(ConexaoPerdida, prepara_velix6(janela, novembro1, novembro30));
 
-        QVERIFY2(server.start(), qPrintable(server.error()));
+        QVERIFY2(central.server.start(), qPrintable(central.server.error()));
         QCOMPARE(livro(), antes);
         janela.aoProcessarMensagens = nullptr;
         modal.clear();
@@ -529,8 +520,8 @@ private slots:
 
         // The server restarts between two commands: the next one connects
         // again before it begins, and the user sees nothing of it.
-        QVERIFY(server.kill());
-        QVERIFY2(server.start(), qPrintable(server.error()));
+        QVERIFY(central.server.kill());
+        QVERIFY2(central.server.start(), qPrintable(central.server.error()));
         modal.clear();
         prepara_velix6(janela, novembro1, novembro30);
         QVERIFY(modal.errors.isEmpty());
@@ -544,10 +535,10 @@ private slots:
         qputenv("VELIX6_SILENCIO_SERVIDOR", "3");
         RecordingModal modal;
         RMInstance rm;
-        TDM dm(host);
+        TDM dm(central.host);
         FakeLivroView janela;
         dm.sqlcon1.open();
-        const qint64 pid = server.pid();
+        const qint64 pid = central.server.pid();
         QVERIFY(pid > 0);
         ::kill(pid_t(pid), SIGSTOP);
         QElapsedTimer relogio;

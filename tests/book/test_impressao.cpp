@@ -2,6 +2,7 @@
 
 #include "fakelivroview.h"
 #include "fbfixture.h"
+#include "pharmacyfixture.h"
 #include "recordingmodal.h"
 #include "reportfixtures.h"
 #include "data/udm.h"
@@ -24,19 +25,11 @@ const QString demoCnpj = QStringLiteral("12345678000195");
 
 // The demo pharmacy with its report definition installed, the modules
 // created and the window's side recorded.
-struct Pharmacy {
-    test::TempFolders folders;
-    test::FbFixture db{folders, test::FbFixture::Demo};
-    test::RecordingModal modal;
-    TDM dm;
-    RMInstance rm;
+struct Pharmacy : test::EmbeddedPharmacy {
     test::FakeLivroView janela;
 
-    Pharmacy()
+    Pharmacy() : EmbeddedPharmacy({.contents = test::FbFixture::Demo, .report = true})
     {
-        QFile shipped(test::shippedDefinition());
-        shipped.open(QIODevice::ReadOnly);
-        folders.writeFile(QStringLiteral("root/RPT/VELIX6.rav"), shipped.readAll());
         CNPJLoja = demoCnpj;
         modal.saveEachPreviewTo = folders.base() + QStringLiteral("/livro.pdf");
     }

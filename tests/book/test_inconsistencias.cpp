@@ -7,6 +7,7 @@
 #include "data/udm.h"
 #include "fakelivroview.h"
 #include "fbfixture.h"
+#include "pharmacyfixture.h"
 #include "platform/exclusivo.h"
 #include "platform/programa.h"
 #include "recordingmodal.h"
@@ -72,20 +73,17 @@ QByteArray bytesDe(const QString &arquivo)
 class TestInconsistencias : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<test::TempFolders> pastas;
-    std::unique_ptr<test::FbFixture> db;
-    std::unique_ptr<TDM> dm;
-    std::unique_ptr<test::RecordingModal> modal;
+    std::unique_ptr<test::EmbeddedPharmacy> f;
     std::unique_ptr<test::FakeLivroView> janela;
 
-    QString arquivo() const { return pastas->root() + QStringLiteral("/DM.VELIX6.TXT"); }
+    QString arquivo() const { return f->folders.root() + QStringLiteral("/DM.VELIX6.TXT"); }
 
     // Replaces the book rows and runs the check over the pharmacy's rows.
     void verifica(const QStringList &inserts)
     {
-        db->pharmacySql(QStringLiteral("DELETE FROM VELIX6"));
+        f->db.pharmacySql(QStringLiteral("DELETE FROM VELIX6"));
         for (const QString &i : inserts)
-            db->pharmacySql(i);
+            f->db.pharmacySql(i);
         Abre_Livro(*janela);
         Verifica_Inconsistencias(*janela, int(inserts.size()));
     }
@@ -94,10 +92,7 @@ private slots:
     void initTestCase()
     {
         AssignColumnLists();
-        pastas = std::make_unique<test::TempFolders>();
-        db = std::make_unique<test::FbFixture>(*pastas);
-        dm = std::make_unique<TDM>();
-        modal = std::make_unique<test::RecordingModal>();
+        f = std::make_unique<test::EmbeddedPharmacy>();
         CNPJLoja = Cnpj;
     }
 
@@ -106,16 +101,13 @@ private slots:
         janela = std::make_unique<test::FakeLivroView>();
         QFile::remove(arquivo());
         QDir(arquivo()).removeRecursively();
-        modal->clear();
+        f->modal.clear();
     }
 
     void cleanupTestCase()
     {
         CNPJLoja.clear();
-        dm.reset();
-        db.reset();
-        modal.reset();
-        pastas.reset();
+        f.reset();
     }
 
     void findings_data()
@@ -188,8 +180,8 @@ private slots:
             QCOMPARE(janela->mostrasInconsistencias, 1);
             QCOMPARE(janela->inconsistencias, janela->memo);
         }
-        QVERIFY(modal->messages.isEmpty());
-        QVERIFY(modal->errors.isEmpty());
+        QVERIFY(f->modal.messages.isEmpty());
+        QVERIFY(f->modal.errors.isEmpty());
     }
 
     // The file of one row whose MEDICO and CRM are empty: five lines,
@@ -304,9 +296,9 @@ private slots:
     {
         actInconsistenciasExecute(*janela);
         QCOMPARE(janela->mostrasInconsistencias, 0);
-        QVERIFY(modal->messages.isEmpty());
+        QVERIFY(f->modal.messages.isEmpty());
 
-        pastas->writeFile(QStringLiteral("root/DM.VELIX6.TXT"),
+        f->folders.writeFile(QStringLiteral("root/DM.VELIX6.TXT"),
                           QByteArray("RELAT\xD3RIO\r\n==\r\n  \r\n01.1.1 \"CRM\" n\xE3o encontrado\r\n"));
         actInconsistenciasExecute(*janela);
         QCOMPARE(janela->mostrasInconsistencias, 1);
@@ -314,7 +306,7 @@ private slots:
         QCOMPARE(bytesDe(arquivo()), QByteArray("RELAT\xD3RIO\r\n==\r\n  \r\n01.1.1 \"CRM\" n\xE3o encontrado\r\n"));
 
         // A file written by other means: CR, LF and CR LF all end a line.
-        pastas->writeFile(QStringLiteral("root/DM.VELIX6.TXT"), QByteArray("a\rb\nc\r\n\r\n"));
+        f->folders.writeFile(QStringLiteral("root/DM.VELIX6.TXT"), QByteArray("a\rb\nc\r\n\r\n"));
         QCOMPARE(leArquivoInconsistencias(), QStringLiteral("a\nb\nc\n"));
 
         QFile::remove(arquivo());

@@ -8,6 +8,7 @@
 #include "data/udm2.h"
 #include "fakelivroview.h"
 #include "fbfixture.h"
+#include "pharmacyfixture.h"
 #include "platform/programa.h"
 #include "recordingmodal.h"
 #include "report/uRM.h"
@@ -30,19 +31,14 @@ const QString Aviso = QStringLiteral("Favor configurar o período do livro antes
 class TestPeriodo : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<test::TempFolders> pastas;
-    std::unique_ptr<test::FbFixture> db;
-    std::unique_ptr<TDM> dm;
-    std::unique_ptr<TDM2> dm2;
-    std::unique_ptr<RMInstance> rm;
-    std::unique_ptr<test::RecordingModal> modal;
+    std::unique_ptr<test::EmbeddedPharmacy> f;
 
     void mesDoLivro(const QString &mes, const QString &ano)
     {
         const auto literal = [](const QString &v) {
             return v.isNull() ? QStringLiteral("NULL") : QLatin1Char('\'') + v + QLatin1Char('\'');
         };
-        db->pharmacySql(QStringLiteral("UPDATE DADOSGER SET MES = %1, EXERCICIO = %2").arg(literal(mes), literal(ano)));
+        f->db.pharmacySql(QStringLiteral("UPDATE DADOSGER SET MES = %1, EXERCICIO = %2").arg(literal(mes), literal(ano)));
     }
 
     // PERIODO's rows as "DATAINICIAL DATAFINAL CHAVE NPEDIDO", in the order
@@ -50,7 +46,7 @@ class TestPeriodo : public QObject {
     QStringList periodos() const
     {
         QStringList l;
-        const QueryResult r = db->interfaceQuery(
+        const QueryResult r = f->db.interfaceQuery(
             QStringLiteral("SELECT DATAINICIAL, DATAFINAL, CHAVE, NPEDIDO FROM PERIODO"));
         for (const auto &row : r.rows) {
             QStringList campos;
@@ -81,36 +77,24 @@ private slots:
     void initTestCase()
     {
         AssignColumnLists();
-        pastas = std::make_unique<test::TempFolders>();
-        db = std::make_unique<test::FbFixture>(*pastas, test::FbFixture::Demo);
-        dm = std::make_unique<TDM>();
-        dm2 = std::make_unique<TDM2>();
-        dm2->setStation(QStringLiteral("01"));
-        rm = std::make_unique<RMInstance>();
-        QFile definicao(test::sourceDir() + QStringLiteral("/src/report/VELIX6.rav"));
-        QVERIFY(definicao.open(QIODevice::ReadOnly));
-        pastas->writeFile(QStringLiteral("root/RPT/VELIX6.rav"), definicao.readAll());
-        modal = std::make_unique<test::RecordingModal>();
+        f = std::make_unique<test::EmbeddedPharmacy>(test::EmbeddedPharmacy::Options{
+            .contents = test::FbFixture::Demo, .interfaceModule = true, .report = true});
+        f->dm2->setStation(QStringLiteral("01"));
     }
 
     void init()
     {
         CNPJLoja = Cnpj;
-        modal->clear();
+        f->modal.clear();
         lastError.clear();
-        dm2->Periodo.close();
-        db->interfaceSql(QStringLiteral("DELETE FROM PERIODO"));
+        f->dm2->Periodo.close();
+        f->db.interfaceSql(QStringLiteral("DELETE FROM PERIODO"));
     }
 
     void cleanupTestCase()
     {
         CNPJLoja.clear();
-        rm.reset();
-        dm2.reset();
-        dm.reset();
-        db.reset();
-        modal.reset();
-        pastas.reset();
+        f.reset();
     }
 
     void monthTable_data()
@@ -208,11 +192,11 @@ private slots:
         CNPJLoja = cnpj;
         test::FakeLivroView janela;
         QVERIFY(prepara(janela));
-        QCOMPARE(modal->messages, QStringList{Aviso});
+        QCOMPARE(f->modal.messages, QStringList{Aviso});
         QCOMPARE(janela.habilitaCalls, 0);
         QVERIFY(periodos().isEmpty());
-        QVERIFY(!dm2->Periodo.isOpen());
-        QVERIFY(!dm->DadosGer.isOpen());
+        QVERIFY(!f->dm2->Periodo.isOpen());
+        QVERIFY(!f->dm.DadosGer.isOpen());
     }
 
     // A month not in the table ends with the date-conversion error before
@@ -231,10 +215,10 @@ private slots:
         QFETCH(QString, mes);
         QFETCH(QString, ano);
         mesDoLivro(mes, ano);
-        db->interfaceSql(QStringLiteral("INSERT INTO PERIODO (DATAINICIAL, DATAFINAL) VALUES ('2026-01-01', '2026-01-31')"));
+        f->db.interfaceSql(QStringLiteral("INSERT INTO PERIODO (DATAINICIAL, DATAFINAL) VALUES ('2026-01-01', '2026-01-31')"));
         test::FakeLivroView janela;
         QVERIFY_THROWS_EXCEPTION(ConvertError, actPrepararLivroExecute(janela));
-        QVERIFY(modal->messages.isEmpty());
+        QVERIFY(f->modal.messages.isEmpty());
         QCOMPARE(periodos(), QStringList{QStringLiteral("01/01/2026 31/01/2026 - -")});
         QCOMPARE(janela.habilitaCalls, 0);
     }
@@ -263,7 +247,7 @@ private slots:
         QFETCH(QStringList, antes);
         QFETCH(QString, datas);
         for (const QString &linha : antes)
-            db->interfaceSql(QStringLiteral("INSERT INTO PERIODO (DATAINICIAL, DATAFINAL, CHAVE, NPEDIDO) VALUES (")
+            f->db.interfaceSql(QStringLiteral("INSERT INTO PERIODO (DATAINICIAL, DATAFINAL, CHAVE, NPEDIDO) VALUES (")
                              + linha + QStringLiteral(")"));
         // The first row the database returns gets the dates; the others stay.
         QStringList depois = periodos();
@@ -275,17 +259,17 @@ private slots:
         test::FakeLivroView janela;
         const bool terminou = prepara(janela);
         QCOMPARE(periodos(), depois);
-        QVERIFY(modal->messages.isEmpty());
+        QVERIFY(f->modal.messages.isEmpty());
         if (terminou) {
             // The preparation ran for the month and printed its book.
-            QCOMPARE(modal->previews.size(), 1);
-            QVERIFY(!dm2->Periodo.isOpen());
+            QCOMPARE(f->modal.previews.size(), 1);
+            QVERIFY(!f->dm2->Periodo.isOpen());
             QVERIFY(janela.habilitaCalls >= 1);
         } else {
             // The preparation's error ends the command: Periodo stays open
             // and the toolbar is left alone.
             QVERIFY2(!lastError.isEmpty(), qPrintable(lastError));
-            QVERIFY(dm2->Periodo.isOpen());
+            QVERIFY(f->dm2->Periodo.isOpen());
             QCOMPARE(janela.habilitaCalls, 0);
         }
     }

@@ -10,6 +10,7 @@
 #include "fakelivroview.h"
 #include "fbfixture.h"
 #include "fbserver.h"
+#include "pharmacyfixture.h"
 #include "platform/programa.h"
 #include "recordingmodal.h"
 #include "report/uRM.h"
@@ -63,9 +64,7 @@ void outraEstacao(const QString &database, std::atomic<int> &etapa, QString &err
 
 class TestPreparaServidor : public QObject {
     Q_OBJECT
-    FbServer server;
-    std::unique_ptr<TempFolders> folders;
-    QString host = QStringLiteral("127.0.0.1");
+    ServerPharmacy central;
     QString database;
 
     QStringList medicos()
@@ -80,23 +79,14 @@ class TestPreparaServidor : public QObject {
 private slots:
     void initTestCase()
     {
-        qunsetenv("ISC_USER");
-        qunsetenv("ISC_PASSWORD");
-        QVERIFY2(server.start(), qPrintable(server.error()));
-        AssignColumnLists();
-        folders = std::make_unique<TempFolders>();
-        QVERIFY(folders->writeShippedReport());
-        server.useAsServerRoot();
-        database = server.pharmacyDatabase();
-        createDatabase(database, DbKind::Pharmacy);
-        runScript(database, sourceDir() + QStringLiteral("/tools/demo/pharmacy.sql"));
+        QVERIFY2(central.start(), qPrintable(central.error()));
+        database = central.pharmacyDb();
+        central.createPharmacy(FbFixture::Demo);
     }
 
     void cleanupTestCase()
     {
-        folders.reset();
-        qunsetenv("KORVANTE_SERVER_DIR");
-        QVERIFY(server.stop());
+        QVERIFY(central.stop());
     }
 
     void cleanup() { CNPJLoja.clear(); }
@@ -107,7 +97,7 @@ private slots:
         CNPJLoja = farmacia;
         RecordingModal modal;
         RMInstance rm;
-        TDM dm(host);
+        TDM dm(central.host);
         FakeLivroView janela;
         dm.sqlcon1.open();
         std::atomic<int> etapa{0};
@@ -133,7 +123,7 @@ private slots:
         CNPJLoja = farmacia;
         RecordingModal modal;
         RMInstance rm;
-        TDM dm(host);
+        TDM dm(central.host);
         FakeLivroView janela;
         std::atomic<int> etapa{0};
         QString erro;

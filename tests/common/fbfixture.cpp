@@ -96,6 +96,20 @@ QueryResult query(const QString &database, const QString &sql)
     return con.select(sql);
 }
 
+QString cell(const FbFixture &db, const QString &sql)
+{
+    const QueryResult r = db.pharmacyQuery(sql);
+    if (r.rows.empty() || r.rows[0][0].isNull())
+        return QStringLiteral("<null>");
+    const Value &v = r.rows[0][0];
+    switch (v.kind()) {
+    case Value::Kind::Text: return v.textValue();
+    case Value::Kind::Integer: return QString::number(v.integerValue());
+    case Value::Kind::Decimal: return v.decimalValue().toString();
+    default: return QStringLiteral("<other>");
+    }
+}
+
 FbFixture::FbFixture(const TempFolders &folders, Contents contents, const QString &charset, const QString &station)
     : m_pharmacy(folders.root() + QStringLiteral("/dados/korvante.bd")),
       m_interface(folders.root() + QStringLiteral("/interfac") + station + QStringLiteral("/korvante.bd"))

@@ -40,6 +40,12 @@ void runScript(const QString &database, const QString &scriptFile);
 /// All rows of a query on `database`, through a connection of its own.
 QueryResult query(const QString &database, const QString &sql);
 
+/// The first column of the first row of `sql` on the pharmacy database, as
+/// text: "<null>" when there is no row or it is null, "<other>" for a value
+/// that is not a text, an integer or a decimal.
+class FbFixture;
+QString cell(const FbFixture &db, const QString &sql);
+
 /// The pharmacy database and one interface database under a TempFolders root,
 /// where the data modules look for them with an empty server address.
 class FbFixture {

@@ -7,6 +7,7 @@
 #include "data/udm2.h"
 #include "fbfixture.h"
 #include "fbserver.h"
+#include "pharmacyfixture.h"
 #include "platform/programa.h"
 #include "tempfolders.h"
 #include "textbytes.h"
@@ -18,33 +19,20 @@ using namespace velix::test;
 
 class TestServer : public QObject {
     Q_OBJECT
-    FbServer server;
-    std::unique_ptr<TempFolders> folders;
-    QString host = QStringLiteral("127.0.0.1");
+    ServerPharmacy central;
 
 private slots:
     void initTestCase()
     {
-        qunsetenv("ISC_USER");
-        qunsetenv("ISC_PASSWORD");
-        QVERIFY2(server.start(), qPrintable(server.error()));
-        AssignColumnLists();
+        QVERIFY2(central.start(false), qPrintable(central.error()));
         // The pharmacy's databases, created and filled through the server.
-        folders = std::make_unique<TempFolders>();
-        qputenv("KORVANTE_SERVER_DIR", QFile::encodeName(server.dataDir()));
-        const QString pharmacy = host + QLatin1Char(':') + server.dataDir() + QStringLiteral("/dados/korvante.bd");
-        const QString interface = host + QLatin1Char(':') + server.dataDir() + QStringLiteral("/interfac01/korvante.bd");
-        createDatabase(pharmacy, DbKind::Pharmacy);
-        createDatabase(interface, DbKind::Interface);
-        runScript(pharmacy, sourceDir() + QStringLiteral("/tools/demo/pharmacy.sql"));
-        runScript(interface, sourceDir() + QStringLiteral("/tools/demo/interface.sql"));
+        central.createPharmacy(FbFixture::Demo);
+        central.createInterface(FbFixture::Demo);
     }
 
     void cleanupTestCase()
     {
-        folders.reset();
-        qunsetenv("KORVANTE_SERVER_DIR");
-        QVERIFY(server.stop());
+        QVERIFY(central.stop());
         QVERIFY(!portOpen(FbServer::port));
     }
 
@@ -57,18 +45,18 @@ private slots:
 
     void locationsNameTheServer()
     {
-        TDM dm(host);
-        TDM2 dm2(host);
+        TDM dm(central.host);
+        TDM2 dm2(central.host);
         dm2.setStation(QStringLiteral("01"));
-        QCOMPARE(dm.sqlcon1.database(), host + QLatin1Char(':') + server.dataDir() + QStringLiteral("/dados/korvante.bd"));
+        QCOMPARE(dm.sqlcon1.database(), central.host + QLatin1Char(':') + central.server.dataDir() + QStringLiteral("/dados/korvante.bd"));
         QCOMPARE(dm2.SQLConnection1.database(),
-                 host + QLatin1Char(':') + server.dataDir() + QStringLiteral("/interfac01/korvante.bd"));
+                 central.host + QLatin1Char(':') + central.server.dataDir() + QStringLiteral("/interfac01/korvante.bd"));
     }
 
     void readAndWriteBackThroughTheServer()
     {
         CNPJLoja = QStringLiteral("12345678000195");
-        TDM dm(host);
+        TDM dm(central.host);
         QCOMPARE(dm.PegaLaboratorio(CNPJLoja), QStringLiteral("Matriz"));
         QVERIFY(dm.sqlcon1.connected());
 
@@ -96,7 +84,7 @@ private slots:
         dm.DadosGer.open();
         QCOMPARE(dm.DadosGer.fieldByName(QStringLiteral("MES")).asString(), QStringLiteral("MARÇO"));
 
-        TDM2 dm2(host);
+        TDM2 dm2(central.host);
         dm2.setStation(QStringLiteral("01"));
         dm2.Periodo.open();
         dm2.Periodo.edit();
@@ -118,10 +106,10 @@ private slots:
     void textBytesThroughTheServer()
     {
         QFETCH(QString, charset);
-        const QString location = host + QLatin1Char(':') + server.dataDir() + QStringLiteral("/cs_") + charset
+        const QString location = central.host + QLatin1Char(':') + central.server.dataDir() + QStringLiteral("/cs_") + charset
                                  + QStringLiteral("/korvante.bd");
         createDatabase(location, DbKind::Pharmacy, charset);
-        TDM dm(host);
+        TDM dm(central.host);
         dm.sqlcon1.setDatabase(location);
         const QueryResult cs = dm.sqlcon1.select(QStringLiteral("select trim(RDB$CHARACTER_SET_NAME) from RDB$DATABASE"));
         QCOMPARE(cs.rows.at(0).at(0).textValue(), charset);
@@ -158,7 +146,7 @@ private slots:
             qputenv("ISC_PASSWORD", password);
         TDM dm(ip);
         if (!database.isEmpty())
-            dm.sqlcon1.setDatabase(ip + QLatin1Char(':') + server.dataDir() + QLatin1Char('/') + database);
+            dm.sqlcon1.setDatabase(ip + QLatin1Char(':') + central.server.dataDir() + QLatin1Char('/') + database);
         try {
             dm.Usuarios.open();
             QFAIL("connected");

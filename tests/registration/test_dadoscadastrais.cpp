@@ -6,6 +6,7 @@
 #include "registration/dadoscadastrais.h"
 #include "recordingmodal.h"
 #include "fbfixture.h"
+#include "pharmacyfixture.h"
 #include "tempfolders.h"
 
 #include <QtTest>
@@ -39,26 +40,23 @@ const QString OutroCnpj = QStringLiteral("98765432000110");
 class TestDadosCadastrais : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<test::TempFolders> folders;
-    std::unique_ptr<test::FbFixture> db;
-    std::unique_ptr<TDM> dm;
-    std::unique_ptr<test::RecordingModal> modal;
+    std::unique_ptr<test::EmbeddedPharmacy> f;
     FakePainel painel;
     std::unique_ptr<CadastroFarmacia> cadastro;
 
-    void sql(const QString &text) { db->pharmacySql(text); }
+    void sql(const QString &text) { f->db.pharmacySql(text); }
 
     // DDL whose body holds semicolons, through a connection of its own.
     void ddl(const QString &text)
     {
         SQLConnection con(QStringLiteral("ddl"));
-        con.setDatabase(db->pharmacyDb());
+        con.setDatabase(f->db.pharmacyDb());
         con.executeDirect(text);
     }
 
     QString coluna(const QString &col, const QString &cgc = Cnpj)
     {
-        const QueryResult r = db->pharmacyQuery(QStringLiteral("select %1 from DADOSGER where CGC = '%2'").arg(col, cgc));
+        const QueryResult r = f->db.pharmacyQuery(QStringLiteral("select %1 from DADOSGER where CGC = '%2'").arg(col, cgc));
         if (r.rows.empty() || r.rows[0][0].isNull())
             return QStringLiteral("<null>");
         return r.rows[0][0].kind() == Value::Kind::Text ? r.rows[0][0].textValue()
@@ -66,22 +64,20 @@ class TestDadosCadastrais : public QObject {
     }
     int linhas()
     {
-        return db->pharmacyQuery(QStringLiteral("select cast(count(*) as integer) from DADOSGER")).rows[0][0].integerValue();
+        return f->db.pharmacyQuery(QStringLiteral("select cast(count(*) as integer) from DADOSGER")).rows[0][0].integerValue();
     }
     int atualizacoes()
     {
-        return db->pharmacyQuery(QStringLiteral("select N from CONTA_UPDATES")).rows[0][0].integerValue();
+        return f->db.pharmacyQuery(QStringLiteral("select N from CONTA_UPDATES")).rows[0][0].integerValue();
     }
-    ClientDataSet &dadosGer() { return dm->DadosGer; }
+    ClientDataSet &dadosGer() { return f->dm.DadosGer; }
 
 private slots:
     void initTestCase()
     {
-        folders = std::make_unique<test::TempFolders>();
-        QVERIFY(folders->isValid());
-        db = std::make_unique<test::FbFixture>(*folders);
         AssignColumnLists();
-        dm = std::make_unique<TDM>();
+        f = std::make_unique<test::EmbeddedPharmacy>();
+        QVERIFY(f->folders.isValid());
         sql(QStringLiteral("CREATE TABLE CONTA_UPDATES (N INTEGER)"));
         ddl(QStringLiteral("CREATE TRIGGER DADOSGER_CONTA FOR DADOSGER AFTER UPDATE AS "
                            "BEGIN UPDATE CONTA_UPDATES SET N = N + 1; END"));
@@ -98,24 +94,21 @@ private slots:
                            "INSERT INTO DADOSGER (CGC, FIRMA) VALUES ('%2', 'Outra Farmácia')")
                 .arg(Cnpj, OutroCnpj));
         CNPJLoja = Cnpj;
-        dm->DadosGer.close();
-        dm->sqlcon1.setDatabase(pharmacyDatabaseLocation(QString()));
+        f->dm.DadosGer.close();
+        f->dm.sqlcon1.setDatabase(pharmacyDatabaseLocation(QString()));
         painel = FakePainel();
-        modal = std::make_unique<test::RecordingModal>();
+        f->modal.clear();
         cadastro = std::make_unique<CadastroFarmacia>(painel);
     }
 
     void cleanup()
     {
         cadastro.reset();
-        modal.reset();
     }
 
     void cleanupTestCase()
     {
-        dm.reset();
-        db.reset();
-        folders.reset();
+        f.reset();
     }
 
     void lists()
@@ -172,7 +165,7 @@ private slots:
         cadastro->BitBtn36Click();
         QVERIFY(!painel.visivel);
         QVERIFY(!dadosGer().isOpen());
-        QVERIFY(modal->messages.isEmpty());
+        QVERIFY(f->modal.messages.isEmpty());
         QCOMPARE(coluna(QStringLiteral("MES")), QStringLiteral("MARCO"));
         QCOMPARE(coluna(QStringLiteral("FARMACEUTICO")), QStringLiteral("Beatriz D'Ávila"));
         // Columns the user did not touch keep their values.
@@ -219,7 +212,7 @@ private slots:
         cadastro->actConfCadExecute();
         QVERIFY(cadastro->alteraCampo(col, texto));
         cadastro->BitBtn36Click();
-        QVERIFY(modal->messages.isEmpty());
+        QVERIFY(f->modal.messages.isEmpty());
         QCOMPARE(coluna(col), gravado);
         // One byte per character: stored in the code page, byte for byte.
         QCOMPARE(coluna(QStringLiteral("CAST(OCTET_LENGTH(%1) AS INTEGER)").arg(col)), QString::number(toCp1252(gravado).size()));
@@ -246,7 +239,7 @@ private slots:
         QVERIFY(cadastro->alteraCampo(QStringLiteral("MES"), QStringLiteral("JANEIRO")));
         QVERIFY(cadastro->alteraCampo(QStringLiteral("CGC"), cnpjDigitado));
         cadastro->BitBtn36Click();
-        QVERIFY(modal->messages.isEmpty());
+        QVERIFY(f->modal.messages.isEmpty());
         QVERIFY(!painel.visivel);
         QCOMPARE(linhas(), 3);
         QCOMPARE(coluna(QStringLiteral("FIRMA"), novo), QStringLiteral("Farmácia Nova"));
@@ -269,7 +262,7 @@ private slots:
         QVERIFY(dadosGer().isEmpty());
         QVERIFY(cadastro->alteraCampo(QStringLiteral("CGC"), QStringLiteral("55.666.777/0001-99")));
         cadastro->BitBtn36Click();
-        QVERIFY(modal->messages.isEmpty());
+        QVERIFY(f->modal.messages.isEmpty());
         QCOMPARE(coluna(QStringLiteral("CGC"), QStringLiteral("55666777000199")), QStringLiteral("55666777000199"));
     }
 
@@ -280,7 +273,7 @@ private slots:
         cadastro->actConfCadExecute();
         QVERIFY(cadastro->alteraCampo(QStringLiteral("FIRMA"), QStringLiteral("Farmácia Nova")));
         cadastro->BitBtn36Click();
-        QCOMPARE(modal->messages, QStringList{mensagemValorInvalido()});
+        QCOMPARE(f->modal.messages, QStringList{mensagemValorInvalido()});
         QVERIFY(painel.visivel);
         QCOMPARE(painel.foco, QStringLiteral("CGC"));
         QCOMPARE(dadosGer().fieldByName(QStringLiteral("FIRMA")).asString(), QStringLiteral("Farmácia Nova"));
@@ -288,7 +281,7 @@ private slots:
         // Pressed again without a change: leaves without storing.
         cadastro->BitBtn36Click();
         QVERIFY(!painel.visivel);
-        QCOMPARE(modal->messages.size(), 1);
+        QCOMPARE(f->modal.messages.size(), 1);
         QCOMPARE(linhas(), 2);
     }
 
@@ -311,7 +304,7 @@ private slots:
         cadastro->BitBtn36Click();
         QVERIFY(!painel.visivel);
         QVERIFY(!dadosGer().isOpen());
-        QVERIFY(modal->messages.isEmpty());
+        QVERIFY(f->modal.messages.isEmpty());
         QCOMPARE(atualizacoes(), 0);
         QCOMPARE(coluna(QStringLiteral("BAIRRO")), QStringLiteral("<null>"));
     }
@@ -337,11 +330,11 @@ private slots:
         QVERIFY(cadastro->alteraCampo(col, recusado));
         cadastro->BitBtn36Click();
 
-        QCOMPARE(modal->messages.size(), 1);
-        QVERIFY2(modal->messages[0].startsWith(QStringLiteral("Os dados cadastrais não foram gravados.")),
-                 qPrintable(modal->messages[0]));
-        QVERIFY2(modal->messages[0].contains(motivo), qPrintable(modal->messages[0]));
-        QVERIFY(modal->errors.isEmpty());
+        QCOMPARE(f->modal.messages.size(), 1);
+        QVERIFY2(f->modal.messages[0].startsWith(QStringLiteral("Os dados cadastrais não foram gravados.")),
+                 qPrintable(f->modal.messages[0]));
+        QVERIFY2(f->modal.messages[0].contains(motivo), qPrintable(f->modal.messages[0]));
+        QVERIFY(f->modal.errors.isEmpty());
         QVERIFY(painel.visivel);
         QVERIFY(cadastro->recusado());
         QCOMPARE(dadosGer().state(), DataSetState::Edit);
@@ -355,7 +348,7 @@ private slots:
         QVERIFY(cadastro->alteraCampo(col, col == QLatin1String("CGC") ? Cnpj : QStringLiteral("Farmácia Boa")));
         QVERIFY(!cadastro->recusado());
         cadastro->BitBtn36Click();
-        QCOMPARE(modal->messages.size(), 1);
+        QCOMPARE(f->modal.messages.size(), 1);
         QVERIFY(!painel.visivel);
         QCOMPARE(coluna(QStringLiteral("FARMACEUTICO")), QStringLiteral("Carla Souza"));
         QCOMPARE(atualizacoes(), 1);
@@ -367,10 +360,10 @@ private slots:
         cadastro->actConfCadExecute();
         QVERIFY(cadastro->alteraCampo(QStringLiteral("FIRMA"), QStringLiteral("RECUSADA")));
         cadastro->BitBtn36Click();
-        QCOMPARE(modal->messages.size(), 1);
+        QCOMPARE(f->modal.messages.size(), 1);
         QVERIFY(painel.visivel);
         cadastro->BitBtn36Click();
-        QCOMPARE(modal->messages.size(), 1);
+        QCOMPARE(f->modal.messages.size(), 1);
         QVERIFY(!painel.visivel);
         QVERIFY(!dadosGer().isOpen());
         QCOMPARE(coluna(QStringLiteral("FIRMA")), QStringLiteral("Farmácia Modelo"));
@@ -385,14 +378,14 @@ private slots:
         QVERIFY(cadastro->alteraCampo(QStringLiteral("FIRMA"), QStringLiteral("Farmácia Nova")));
         QVERIFY(cadastro->alteraCampo(QStringLiteral("CGC"), QStringLiteral("12.345.678/0001-95")));  // taken
         cadastro->BitBtn36Click();
-        QCOMPARE(modal->messages.size(), 1);
-        QVERIFY(modal->messages[0].contains(QStringLiteral("DADOSGER_CGC")));
+        QCOMPARE(f->modal.messages.size(), 1);
+        QVERIFY(f->modal.messages[0].contains(QStringLiteral("DADOSGER_CGC")));
         QCOMPARE(dadosGer().state(), DataSetState::Insert);
         QCOMPARE(dadosGer().changeCount(), 0);
         QCOMPARE(dadosGer().fieldByName(QStringLiteral("FIRMA")).asString(), QStringLiteral("Farmácia Nova"));
         QVERIFY(cadastro->alteraCampo(QStringLiteral("CGC"), QStringLiteral("11.222.333/0001-81")));
         cadastro->BitBtn36Click();
-        QCOMPARE(modal->messages.size(), 1);
+        QCOMPARE(f->modal.messages.size(), 1);
         QVERIFY(!painel.visivel);
         QCOMPARE(linhas(), 3);
         QCOMPARE(coluna(QStringLiteral("FIRMA"), QStringLiteral("11222333000181")), QStringLiteral("Farmácia Nova"));
@@ -403,15 +396,15 @@ private slots:
     {
         cadastro->actConfCadExecute();
         QVERIFY(cadastro->alteraCampo(QStringLiteral("FARMACEUTICO"), QStringLiteral("Carla Souza")));
-        dm->sqlcon1.setDatabase(folders->root() + QStringLiteral("/nenhum/korvante.bd"));
+        f->dm.sqlcon1.setDatabase(f->folders.root() + QStringLiteral("/nenhum/korvante.bd"));
         cadastro->BitBtn36Click();
-        QCOMPARE(modal->messages.size(), 1);
-        QVERIFY2(modal->messages[0].contains(QStringLiteral("nenhum")), qPrintable(modal->messages[0]));
+        QCOMPARE(f->modal.messages.size(), 1);
+        QVERIFY2(f->modal.messages[0].contains(QStringLiteral("nenhum")), qPrintable(f->modal.messages[0]));
         QVERIFY(painel.visivel);
         QCOMPARE(dadosGer().changeCount(), 0);
         QCOMPARE(dadosGer().fieldByName(QStringLiteral("FARMACEUTICO")).asString(), QStringLiteral("Carla Souza"));
         // The connection is back: storing again (after touching a field) works.
-        dm->sqlcon1.setDatabase(pharmacyDatabaseLocation(QString()));
+        f->dm.sqlcon1.setDatabase(pharmacyDatabaseLocation(QString()));
         QVERIFY(cadastro->alteraCampo(QStringLiteral("FARMACEUTICO"), QStringLiteral("Carla Souza")));
         cadastro->BitBtn36Click();
         QVERIFY(!painel.visivel);
@@ -428,12 +421,12 @@ private slots:
         QVERIFY(cadastro->cnpjIncompleto());
         painel.foco.clear();
         QVERIFY(!cadastro->validaCnpj());
-        QCOMPARE(modal->messages, QStringList{mensagemValorInvalido()});
+        QCOMPARE(f->modal.messages, QStringList{mensagemValorInvalido()});
         QCOMPARE(painel.foco, QStringLiteral("CGC"));
 
         // Storing refuses it too; the row is not touched.
         cadastro->BitBtn36Click();
-        QCOMPARE(modal->messages.size(), 2);
+        QCOMPARE(f->modal.messages.size(), 2);
         QVERIFY(painel.visivel);
         QCOMPARE(atualizacoes(), 0);
 
@@ -473,7 +466,7 @@ private slots:
         QVERIFY(!cadastro->cnpjIncompleto());
         cadastro->BitBtn36Click();
         QVERIFY(!painel.visivel);
-        QVERIFY(modal->messages.isEmpty());
+        QVERIFY(f->modal.messages.isEmpty());
         QCOMPARE(atualizacoes(), 0);
     }
 };

@@ -2,6 +2,7 @@
 #include "data/tabelas.h"
 #include "data/udm.h"
 #include "fbfixture.h"
+#include "pharmacyfixture.h"
 #include "platform/cp1252.h"
 #include "platform/exclusivo.h"
 #include "recordingmodal.h"
@@ -58,13 +59,11 @@ const QString Sucesso = QStringLiteral("Procedimento concluído com sucesso!!!")
 class TestFormataDcb : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<test::TempFolders> folders;
-    std::unique_ptr<test::FbFixture> db;
-    std::unique_ptr<TDM> dm;
+    std::unique_ptr<test::EmbeddedPharmacy> f;
 
     void insere(const QString &codigo, const std::optional<QString> &descricao)
     {
-        dm->sqlcon1.execute(QStringLiteral("INSERT INTO DCB (DCB, DESCRICAO) VALUES (?, ?)"),
+        f->dm.sqlcon1.execute(QStringLiteral("INSERT INTO DCB (DCB, DESCRICAO) VALUES (?, ?)"),
                             {Value::text(codigo), descricao ? Value::text(*descricao) : Value()});
     }
 
@@ -72,7 +71,7 @@ class TestFormataDcb : public QObject {
     QList<std::pair<QString, QString>> linhas()
     {
         QList<std::pair<QString, QString>> r;
-        for (const auto &row : db->pharmacyQuery(QStringLiteral("select DCB, DESCRICAO from DCB")).rows)
+        for (const auto &row : f->db.pharmacyQuery(QStringLiteral("select DCB, DESCRICAO from DCB")).rows)
             r.append({row[0].textValue(), row[1].isNull() ? QStringLiteral("<null>") : row[1].textValue()});
         return r;
     }
@@ -100,20 +99,20 @@ class TestFormataDcb : public QObject {
     // True when the rows are read back so.
     bool dispoe(const QList<std::pair<std::optional<QString>, QString>> &dados)
     {
-        TransactionScope t(dm->sqlcon1);
+        TransactionScope t(f->dm.sqlcon1);
         for (qsizetype i = 0; i < dados.size(); ++i)
-            dm->sqlcon1.executeOnly(QStringLiteral("INSERT INTO DCB (DCB, DESCRICAO) VALUES (?, '')"),
+            f->dm.sqlcon1.executeOnly(QStringLiteral("INSERT INTO DCB (DCB, DESCRICAO) VALUES (?, '')"),
                                     {Value::text(QStringLiteral("P%1").arg(i))});
-        const QueryResult lugares = dm->sqlcon1.select(QStringLiteral("select DCB from DCB"));
+        const QueryResult lugares = f->dm.sqlcon1.select(QStringLiteral("select DCB from DCB"));
         for (size_t i = 0; i < lugares.rows.size(); ++i) {
             const auto &[codigo, descricao] = dados[qsizetype(i)];
-            dm->sqlcon1.executeOnly(QStringLiteral("UPDATE DCB SET DCB = ?, DESCRICAO = ? WHERE DCB = ?"),
+            f->dm.sqlcon1.executeOnly(QStringLiteral("UPDATE DCB SET DCB = ?, DESCRICAO = ? WHERE DCB = ?"),
                                     {codigo ? Value::text(*codigo) : Value(), Value::text(descricao),
                                      lugares.rows[i][0]});
         }
         t.commit();
         QList<std::pair<std::optional<QString>, QString>> lidas;
-        for (const auto &row : db->pharmacyQuery(QStringLiteral("select DCB, DESCRICAO from DCB")).rows)
+        for (const auto &row : f->db.pharmacyQuery(QStringLiteral("select DCB, DESCRICAO from DCB")).rows)
             lidas.append({row[0].isNull() ? std::nullopt : std::optional(row[0].textValue()), row[1].textValue()});
         return lidas == dados;
     }
@@ -122,7 +121,7 @@ class TestFormataDcb : public QObject {
     QStringList linhasOrdenadas()
     {
         QStringList r;
-        for (const auto &row : db->pharmacyQuery(QStringLiteral("select DCB, DESCRICAO from DCB")).rows)
+        for (const auto &row : f->db.pharmacyQuery(QStringLiteral("select DCB, DESCRICAO from DCB")).rows)
             r << (row[0].isNull() ? QStringLiteral("<null>") : row[0].textValue()) + QLatin1Char('|') + row[1].textValue();
         r.sort();
         return r;
@@ -131,18 +130,18 @@ class TestFormataDcb : public QObject {
 private slots:
     void initTestCase()
     {
-        folders = std::make_unique<test::TempFolders>();
-        QVERIFY(folders->isValid());
-        db = std::make_unique<test::FbFixture>(*folders);
+        AssignColumnLists();
+        f = std::make_unique<test::EmbeddedPharmacy>();
+        QVERIFY(f->folders.isValid());
         // As in some pharmacies' databases: no key on DCB, so a code may appear
         // twice. And two ways for the database to refuse a row.
-        db->pharmacySql(QStringLiteral(
+        f->db.pharmacySql(QStringLiteral(
             "ALTER TABLE DCB DROP CONSTRAINT PK_DCB;"
             "ALTER TABLE DCB ADD CONSTRAINT CK_DCB_PROIBIDA CHECK (DESCRICAO IS DISTINCT FROM 'Proibida');"
             "CREATE EXCEPTION E_DCB_BLOQUEADO 'DCB bloqueado para alteração'"));
         {
             SQLConnection ddl(QStringLiteral("ddl"));
-            ddl.setDatabase(db->pharmacyDb());
+            ddl.setDatabase(f->db.pharmacyDb());
             ddl.executeDirect(QStringLiteral("CREATE TRIGGER DCB_BLOQUEIO FOR DCB BEFORE UPDATE AS BEGIN "
                                              "IF (OLD.DCB = 'RECUSA') THEN EXCEPTION E_DCB_BLOQUEADO; END"));
             // A third: a trigger that makes one row's text too long for the column.
@@ -156,21 +155,17 @@ private slots:
             for (const auto &row : naoNulo.rows)
                 ddl.executeDirect(QStringLiteral("ALTER TABLE DCB DROP CONSTRAINT ") + row[0].textValue().trimmed());
         }
-        AssignColumnLists();
-        dm = std::make_unique<TDM>();
     }
 
     void init()
     {
         QVERIFY(!ComandoExclusivo::ativo());
-        dm->sqlcon1.executeDirect(QStringLiteral("DELETE FROM DCB"));
+        f->dm.sqlcon1.executeDirect(QStringLiteral("DELETE FROM DCB"));
     }
 
     void cleanupTestCase()
     {
-        dm.reset();
-        db.reset();
-        folders.reset();
+        f.reset();
     }
 
     void formatsEveryRow()
@@ -218,7 +213,7 @@ private slots:
         QCOMPARE(view.progresso, int(dados.size()));
         QVERIFY(view.mensagensProcessadas >= 2);
         QVERIFY(view.emCurso.contains(descricaoFormatacaoDCB()));
-        QVERIFY(!dm->DCB.isOpen());
+        QVERIFY(!f->dm.DCB.isOpen());
         QVERIFY(!ComandoExclusivo::ativo());
 
         // Same codes, each description formatted, null stays null.
@@ -261,7 +256,7 @@ private slots:
         QVERIFY(view.log.contains(QStringLiteral("mostra")));
         QCOMPARE(view.log.last(), QStringLiteral("esconde"));
         QCOMPARE(view.maximo, 0);
-        QVERIFY(!dm->DCB.isOpen());
+        QVERIFY(!f->dm.DCB.isOpen());
     }
 
     // Rows the database refuses are reported one by one; the others are stored.
@@ -349,7 +344,7 @@ private slots:
             if (outroPrograma || view.maximo < 0)   // only once the rows have been read
                 return;
             outroPrograma = true;
-            db->pharmacySql(QStringLiteral("UPDATE DCB SET DESCRICAO = 'Gama (revista)' WHERE DCB = 'D4';"
+            f->db.pharmacySql(QStringLiteral("UPDATE DCB SET DESCRICAO = 'Gama (revista)' WHERE DCB = 'D4';"
                                            "DELETE FROM DCB WHERE DCB = 'D5'"));
         };
         const ResultadoFormatacao r = FormatarDescrioDCB1Click(view);
@@ -427,7 +422,7 @@ private slots:
         QVERIFY(dispoe(dados));
         if (recusa.isEmpty()) {
             SQLConnection so(QStringLiteral("uma linha"));
-            so.setDatabase(db->pharmacyDb());
+            so.setDatabase(f->db.pharmacyDb());
             TransactionScope desfeita(so);
             try {
                 so.execute(QStringLiteral("UPDATE DCB SET DESCRICAO = ? WHERE DCB = ? AND DESCRICAO = ?"),
@@ -446,7 +441,7 @@ private slots:
         FakeTermometro view;
         view.aoProcessar = [&] {
             if (!outroPrograma.isEmpty() && view.maximo >= 0) {   // once the rows have been read
-                db->pharmacySql(outroPrograma);
+                f->db.pharmacySql(outroPrograma);
                 outroPrograma.clear();
             }
         };
@@ -473,7 +468,7 @@ private slots:
         const auto dados = muitasLinhas(300);
         QVERIFY(dispoe(dados));
         SQLConnection outro(QStringLiteral("outro programa"));
-        outro.setDatabase(db->pharmacyDb());
+        outro.setDatabase(f->db.pharmacyDb());
         TransactionScope segura(outro);
         outro.executeOnly(QStringLiteral("UPDATE DCB SET DESCRICAO = DESCRICAO WHERE DCB IN ('L0150', 'L0250')"));
 
@@ -532,7 +527,7 @@ private slots:
         view.aoProcessar = [] { ComandoExclusivo::pedeCancelamento(); };
         QVERIFY_THROWS_EXCEPTION(Cancelado, FormatarDescrioDCB1Click(view));
         QVERIFY(!view.visivel);
-        QVERIFY(!dm->DCB.isOpen());
+        QVERIFY(!f->dm.DCB.isOpen());
         QVERIFY(!ComandoExclusivo::ativo());
         QVERIFY(modal.messages.isEmpty());
     }
@@ -542,9 +537,9 @@ private slots:
     {
         test::RecordingModal modal;
         FakeTermometro view;
-        dm->sqlcon1.setDatabase(folders->root() + QStringLiteral("/dados/nao-existe.bd"));
+        f->dm.sqlcon1.setDatabase(f->folders.root() + QStringLiteral("/dados/nao-existe.bd"));
         QVERIFY_THROWS_EXCEPTION(DatabaseError, FormatarDescrioDCB1Click(view));
-        dm->sqlcon1.setDatabase(db->pharmacyDb());
+        f->dm.sqlcon1.setDatabase(f->db.pharmacyDb());
         QVERIFY(view.log.contains(QStringLiteral("mostra")));
         QVERIFY(!view.visivel);
         QVERIFY(!ComandoExclusivo::ativo());

@@ -1,15 +1,14 @@
-// The data layer on real embedded Firebird databases in temporary folders:
-// connections, cached datasets, write-back, the DM / DM2 modules and their events.
+// ClientDataSet on real embedded Firebird databases in temporary folders:
+// opening with a column list, values read and written back byte for byte,
+// rows found again by all their columns or by key, the re-read after a post.
 
 #include "data/dataset.h"
 #include "data/firebird.h"
-#include "data/sqltext.h"
 #include "data/udm.h"
 #include "data/udm2.h"
 #include "fbfixture.h"
 #include "platform/cp1252.h"
 #include "platform/programa.h"
-#include "recordingmodal.h"
 #include "tempfolders.h"
 #include "textbytes.h"
 
@@ -18,26 +17,7 @@
 using namespace velix;
 using namespace velix::test;
 
-namespace {
-
-// One row of table T as text, read through a connection of its own.
-QString cell(const FbFixture &db, const QString &sql)
-{
-    const QueryResult r = db.pharmacyQuery(sql);
-    if (r.rows.empty() || r.rows[0][0].isNull())
-        return QStringLiteral("<null>");
-    const Value &v = r.rows[0][0];
-    switch (v.kind()) {
-    case Value::Kind::Text: return v.textValue();
-    case Value::Kind::Integer: return QString::number(v.integerValue());
-    case Value::Kind::Decimal: return v.decimalValue().toString();
-    default: return QStringLiteral("<other>");
-    }
-}
-
-} // namespace
-
-class TestDataset : public QObject {
+class TestClientDataSet : public QObject {
     Q_OBJECT
     // One database for the rows of textFieldReaders.
     std::unique_ptr<TempFolders> m_readerFolders;
@@ -47,169 +27,7 @@ private slots:
     void initTestCase() { AssignColumnLists(); }
     void cleanup() { CNPJLoja.clear(); qunsetenv("KORVANTE_SERVER_DIR"); }
 
-    // ---- quoting ------------------------------------------------------------
-    void sqlQuote_data()
-    {
-        QTest::addColumn<QString>("value");
-        QTest::addColumn<QString>("quoted");
-        QTest::newRow("plain") << "Matriz" << "Matriz";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("one") << "D'Ávila" << "D''Ávila";
-        QTest::newRow("only apostrophes") << "'''" << "''''''";
-        QTest::newRow("injection") << "x' OR '1'='1" << "x'' OR ''1''=''1";
-        QTest::newRow("statement end") << "'; DELETE FROM TABLAB; --" << "''; DELETE FROM TABLAB; --";
-    }
-    void sqlQuote()
-    {
-        QFETCH(QString, value);
-        QFETCH(QString, quoted);
-        QCOMPARE(velix::sqlQuote(value), quoted);
-    }
-
-    // A hostile store key finds its own row and nothing else, and breaks nothing.
-    void hostileValuesInStatements_data()
-    {
-        QTest::addColumn<QString>("loja");
-        QTest::newRow("apostrophe") << "12'34";
-        QTest::newRow("injection") << "x' OR '1'='1";
-        QTest::newRow("statement end") << "';DELETE FROM";
-    }
-    void hostileValuesInStatements()
-    {
-        QFETCH(QString, loja);
-        TempFolders folders;
-        FbFixture db(folders);
-        db.pharmacySql(QStringLiteral("INSERT INTO TABLAB (LABORATORIO, LOJA) VALUES ('Outro', '1');"
-                                      "INSERT INTO TABLAB (LABORATORIO, LOJA) VALUES ('Lab ''X''', '")
-                       + velix::sqlQuote(loja) + QStringLiteral("')"));
-        TDM dm;
-        QCOMPARE(dm.PegaLaboratorio(loja), QStringLiteral("Lab 'X'"));
-        QCOMPARE(cell(db, QStringLiteral("select count(*) from TABLAB")), QStringLiteral("2"));
-        QVERIFY(!dm.TabLab.isOpen());
-    }
-
-    // ---- client library and locations ----------------------------------------
-    void clientLibraryFile_data()
-    {
-        QTest::addColumn<bool>("present");
-        QTest::addColumn<QByteArray>("content");
-        QTest::addColumn<QString>("library");
-        QTest::newRow("missing") << false << QByteArray() << "libfbclient.so.2";
-        QTest::newRow("empty") << true << QByteArray() << "libfbclient.so.2";
-        QTest::newRow("empty first line") << true << QByteArray("\r\n/opt/fb\r\n") << "libfbclient.so.2";
-        QTest::newRow("folder") << true << QByteArray("/usr/lib/x86_64-linux-gnu") << "/usr/lib/x86_64-linux-gnu/libfbclient.so.2";
-        QTest::newRow("folder with slash") << true << QByteArray("/opt/fb/\r\nignored") << "/opt/fb/libfbclient.so.2";
-        QTest::newRow("windows folder") << true << QByteArray("D:\\Cliente") << "D:\\Cliente/libfbclient.so.2";
-        QTest::newRow("windows folder with backslash") << true << QByteArray("D:\\Cliente\\") << "D:\\Cliente\\libfbclient.so.2";
-        QTest::newRow("long line cut at 100") << true << QByteArray("/" + QByteArray(120, 'a'))
-                                              << "/" + QString(99, QLatin1Char('a')) + "/libfbclient.so.2";
-        QTest::newRow("accented folder") << true << QByteArray("/opt/Jo\xE3o") << QString::fromUtf8("/opt/João/libfbclient.so.2");
-    }
-    void clientLibraryFile()
-    {
-        QFETCH(bool, present);
-        QFETCH(QByteArray, content);
-        QFETCH(QString, library);
-        TempFolders folders;
-        if (present)
-            folders.writeFile(QStringLiteral("root/CaminhoGDS.txt"), content);
-        QCOMPARE(clientLibraryFromFile(), library);
-        TDM dm;
-        TDM2 dm2;
-        QCOMPARE(dm.sqlcon1.libraryName(), library);
-        QCOMPARE(dm2.SQLConnection1.libraryName(), library);
-    }
-
-    // The named library is the one loaded; a folder without it fails at the first open.
-    void clientLibraryIsLoaded()
-    {
-        TempFolders folders;
-        FbFixture db(folders);
-        folders.writeFile(QStringLiteral("root/CaminhoGDS.txt"), "/usr/lib/x86_64-linux-gnu\r\n");
-        {
-            TDM dm;
-            dm.Usuarios.open();
-            QVERIFY(dm.sqlcon1.connected());
-        }
-        folders.writeFile(QStringLiteral("root/CaminhoGDS.txt"), QByteArray(QFile::encodeName(folders.base())));
-        TDM dm;
-        QVERIFY(!dm.sqlcon1.connected());
-        try {
-            dm.Usuarios.open();
-            QFAIL("opened without a client library");
-        } catch (const DatabaseError &e) {
-            QVERIFY2(e.message().contains(folders.base() + QStringLiteral("/libfbclient.so.2")), qPrintable(e.message()));
-        }
-        QVERIFY(!dm.Usuarios.isOpen());
-    }
-
-    void locations_data()
-    {
-        QTest::addColumn<QString>("ip");
-        QTest::addColumn<QString>("serverDir");
-        QTest::addColumn<QString>("pharmacy");   // {root} stands for the root folder
-        QTest::addColumn<QString>("interface");
-        QTest::newRow("embedded") << "" << "" << "{root}/dados/korvante.bd" << "{root}/interfac07/korvante.bd";
-        QTest::newRow("server, same root") << "192.168.0.10" << ""
-                                           << "192.168.0.10:{root}/dados/korvante.bd"
-                                           << "192.168.0.10:{root}/interfac07/korvante.bd";
-        QTest::newRow("server root") << "192.168.0.10" << "C:\\korvante"
-                                     << "192.168.0.10:C:\\korvante/dados/korvante.bd"
-                                     << "192.168.0.10:C:\\korvante/interfac07/korvante.bd";
-        QTest::newRow("server root with slash") << "srv" << "/srv/korvante/" << "srv:/srv/korvante/dados/korvante.bd"
-                                                << "srv:/srv/korvante/interfac07/korvante.bd";
-    }
-    void locations()
-    {
-        QFETCH(QString, ip);
-        QFETCH(QString, serverDir);
-        QFETCH(QString, pharmacy);
-        QFETCH(QString, interface);
-        TempFolders folders;
-        if (!serverDir.isEmpty())
-            qputenv("KORVANTE_SERVER_DIR", serverDir.toUtf8());
-        pharmacy.replace(QStringLiteral("{root}"), folders.root());
-        interface.replace(QStringLiteral("{root}"), folders.root());
-        TDM dm(ip);
-        TDM2 dm2(ip);
-        QCOMPARE(dm.sqlcon1.database(), pharmacy);
-        dm2.setStation(QStringLiteral("07"));
-        QCOMPARE(dm2.SQLConnection1.database(), interface);
-        QVERIFY(!dm.sqlcon1.connected());
-        QVERIFY(!dm2.SQLConnection1.connected());
-    }
-
-    // ---- datasets and columns -------------------------------------------------
-    // Every dataset opens with its table's column list, and its initial statement.
-    void everyDatasetOpensWithItsColumnList()
-    {
-        TempFolders folders;
-        FbFixture db(folders, FbFixture::Demo);
-        TDM dm;
-        TDM2 dm2;
-        dm2.setStation(QStringLiteral("01"));
-        std::vector<ClientDataSet *> all = {&dm.cdsPedidos, &dm.cdsPediform, &dm.cdsCompedid, &dm.cdsEntregar,
-                                            &dm.cdsItens, &dm.DadosGer, &dm.Componen, &dm.DCB, &dm.VELIX6,
-                                            &dm.Usuarios, &dm.Estacoes, &dm.TabLab, &dm2.Periodo};
-        QCOMPARE(all.size(), allTables().size());
-        for (ClientDataSet *ds : all) {
-            ds->afterScroll = nullptr;   // the cascades are tested below
-            const QString table = QLatin1String(ds->table().name);
-            ds->open();   // the initial statement
-            QVERIFY2(ds->isOpen(), qPrintable(ds->name()));
-            ds->close();
-            ds->setCommandText(QStringLiteral("select ") + columnList(table) + QStringLiteral(" from ") + table);
-            ds->open();
-            QCOMPARE(ds->fieldCount(), int(ds->table().columns.size()));
-            const QueryResult count = (table == QLatin1String("PERIODO") ? db.interfaceQuery(QStringLiteral("select count(*) from PERIODO"))
-                                                                        : db.pharmacyQuery(QStringLiteral("select count(*) from ") + table));
-            QCOMPARE(qint64(ds->recordCount()), count.rows[0][0].decimalValue().units());
-            ds->close();
-        }
-        QVERIFY(dm.Componen.fieldByName(QStringLiteral("codigo")).fieldName() == QLatin1String("CODIGO"));
-        QVERIFY_THROWS_EXCEPTION(DatabaseError, dm.Componen.fieldByName(QStringLiteral("NOPE")));
-    }
-
+    // ---- opening ---------------------------------------------------------------
     void otherColumnsMakeTheOpenFail_data()
     {
         QTest::addColumn<QString>("statement");
@@ -244,7 +62,7 @@ private slots:
         QCOMPARE(dm.DCB.fieldByName(QStringLiteral("DESCRICAO")).asString(), QStringLiteral("Mazindol"));
     }
 
-    // ---- values ---------------------------------------------------------------
+    // ---- values ----------------------------------------------------------------
     // Every Windows-1252 byte is read and written back unchanged, whatever the
     // database's default character set; text the code page lacks and NUL are
     // refused.
@@ -309,32 +127,6 @@ private slots:
             const int b = row[1].integerValue() - 1000;
             QCOMPARE(toCp1252(row[0].textValue()), storedBytes(byte(0x20 + 0xFF - b), charset));
         }
-    }
-
-    // A statement is sent whole, its length given: a NUL in a value cannot cut
-    // it, and is refused with a clear error before anything runs.
-    void nulInAValueIsRefused()
-    {
-        TempFolders folders;
-        FbFixture db(folders);
-        db.pharmacySql(QStringLiteral("INSERT INTO TABLAB (LABORATORIO, LOJA) VALUES ('Matriz', '1')"));
-        TDM dm;
-        const QString loja = QStringLiteral("1") + QChar(0) + QStringLiteral("' OR ''='");
-        try {
-            dm.sqlcon1.executeDirect(QStringLiteral("DELETE FROM TABLAB where LOJA = '") + loja + QStringLiteral("'"));
-            QFAIL("a statement holding NUL was run");
-        } catch (const ConvertError &e) {
-            QVERIFY2(e.message().contains(QStringLiteral("NUL")), qPrintable(e.message()));
-        }
-        QVERIFY_THROWS_EXCEPTION(ConvertError, velix::sqlQuote(loja));
-        QVERIFY_THROWS_EXCEPTION(ConvertError, dm.PegaLaboratorio(loja));
-        QVERIFY_THROWS_EXCEPTION(ConvertError,
-                                 dm.sqlcon1.execute(QStringLiteral("DELETE FROM TABLAB where LOJA = ?"), {Value::text(loja)}));
-        QCOMPARE(cell(db, QStringLiteral("select count(*) from TABLAB")), QStringLiteral("1"));
-        // Text after what used to end the statement is part of it.
-        QCOMPARE(dm.sqlcon1.select(QStringLiteral("select LABORATORIO from TABLAB where LOJA = '1' -- ") + QString(300, QLatin1Char('x')))
-                     .rows.size(),
-                 size_t(1));
     }
 
     // Times and timestamps keep Firebird's fourth decimal through read, compare
@@ -568,7 +360,7 @@ private slots:
         QCOMPARE(cell(db, QStringLiteral("select TEMPOMANIP from COMPONEN")), QStringLiteral("<null>"));
     }
 
-    // ---- after post -------------------------------------------------------------
+    // ---- write-back and after post ---------------------------------------------
     // A post is stored at once; the rows are read again and the cursor keeps its
     // position number.
     void afterPostRereadsAndKeepsThePosition()
@@ -727,276 +519,7 @@ private slots:
         QCOMPARE(dm.DCB.recordCount(), 4);
         QCOMPARE(cell(db, QStringLiteral("select count(*) from DCB where DCB = '02317'")), QStringLiteral("0"));
     }
-
-    // ---- events -------------------------------------------------------------------
-    void afterInsertSetsTheCnpj()
-    {
-        TempFolders folders;
-        FbFixture db(folders);
-        CNPJLoja = QStringLiteral("12345678000195");
-        TDM dm;
-        dm.VELIX6.open();
-        dm.VELIX6.append();
-        QCOMPARE(dm.VELIX6.fieldByName(QStringLiteral("CNPJ")).asString(), CNPJLoja);
-        dm.VELIX6.fieldByName(QStringLiteral("DCB")).setAsString(QStringLiteral(" "));
-        dm.VELIX6.post();
-        QCOMPARE(cell(db, QStringLiteral("select CNPJ from VELIX6")), CNPJLoja);
-        QCOMPARE(dm.VELIX6.recordCount(), 1);
-    }
-
-    // Opening the orders selects the first order's formulas of the store's
-    // laboratory and the first formula's components; moving on re-selects them,
-    // except for an order whose NPED is 0 or less or whose ESTACAO is empty.
-    void afterScrollCascades_data()
-    {
-        QTest::addColumn<QString>("secondEstacao");
-        QTest::addColumn<int>("secondNped");
-        QTest::addColumn<bool>("reselects");
-        QTest::newRow("NPED 1") << "02" << 1 << true;
-        QTest::newRow("NPED 0") << "02" << 0 << false;
-        QTest::newRow("NPED -1") << "02" << -1 << false;
-        QTest::newRow("NPED null") << "02" << INT_MIN << false;
-        QTest::newRow("ESTACAO empty") << "" << 5 << false;
-    }
-    void afterScrollCascades()
-    {
-        QFETCH(QString, secondEstacao);
-        QFETCH(int, secondNped);
-        QFETCH(bool, reselects);
-        TempFolders folders;
-        FbFixture db(folders);
-        const QString nped = secondNped == INT_MIN ? QStringLiteral("NULL") : QString::number(secondNped);
-        db.pharmacySql(QStringLiteral(
-            "INSERT INTO TABLAB VALUES ('Matriz', '111');"
-            "INSERT INTO PEDIDOS (ESTACAO, NPEDIDO, NPED) VALUES ('01', 10, 1);"
-            "INSERT INTO PEDIDOS (ESTACAO, NPEDIDO, NPED) VALUES ('") + secondEstacao + QStringLiteral("', 20, ") + nped + QStringLiteral(");"
-            "INSERT INTO PEDIFORM (ESTACAO, NPEDIDO, NFORMULA, LABORATORIO) VALUES ('01', 10, 1, 'Matriz');"
-            "INSERT INTO PEDIFORM (ESTACAO, NPEDIDO, NFORMULA, LABORATORIO) VALUES ('01', 10, 2, 'Filial');"
-            "INSERT INTO PEDIFORM (ESTACAO, NPEDIDO, NFORMULA, LABORATORIO) VALUES ('01', 10, 3, 'Matriz');"
-            "INSERT INTO PEDIFORM (ESTACAO, NPEDIDO, NFORMULA, LABORATORIO) VALUES ('") + secondEstacao + QStringLiteral("', 20, 7, 'Matriz');"
-            "INSERT INTO COMPEDID (ESTACAO, NPEDIDO, NFORMULA, COMPONENTE) VALUES ('01', 10, 1, 'A');"
-            "INSERT INTO COMPEDID (ESTACAO, NPEDIDO, NFORMULA, COMPONENTE) VALUES ('01', 10, 1, 'B');"
-            "INSERT INTO COMPEDID (ESTACAO, NPEDIDO, NFORMULA, COMPONENTE) VALUES ('01', 10, 3, 'C');"
-            "INSERT INTO COMPEDID (ESTACAO, NPEDIDO, NFORMULA, COMPONENTE) VALUES ('") + secondEstacao + QStringLiteral("', 20, 7, 'D')"));
-        CNPJLoja = QStringLiteral("111");
-        RecordingModal modal;
-        TDM dm;
-        dm.sqldsPedidos.setCommandText(QStringLiteral("Select ") + Campos_PEDIDOS + QStringLiteral(" from PEDIDOS order by NPEDIDO"));
-        dm.cdsPedidos.open();
-        QCOMPARE(dm.sqldsPediform.commandText(),
-                 QStringLiteral("Select ") + Campos_PEDIFORM
-                     + QStringLiteral(" from PEDIFORM where ESTACAO = '01' and NPEDIDO = 10 and  LABORATORIO = 'Matriz'"));
-        QCOMPARE(dm.cdsPediform.recordCount(), 2);   // formulas 1 and 3
-        QCOMPARE(dm.cdsPediform.fieldByName(QStringLiteral("NFORMULA")).asInteger(), 1);
-        QCOMPARE(dm.sqldsCompedid.commandText(),
-                 QStringLiteral("Select ") + Campos_COMPEDID
-                     + QStringLiteral(" from COMPEDID where ESTACAO = '01' and NPEDIDO = '10' and NFORMULA = '1'"));
-        QCOMPARE(dm.cdsCompedid.recordCount(), 2);
-        dm.cdsPediform.next();
-        QCOMPARE(dm.cdsCompedid.recordCount(), 1);
-        QCOMPARE(dm.cdsCompedid.fieldByName(QStringLiteral("COMPONENTE")).asString(), QStringLiteral("C"));
-
-        dm.cdsPedidos.next();
-        if (reselects) {
-            QCOMPARE(dm.cdsPediform.recordCount(), 1);
-            QCOMPARE(dm.cdsPediform.fieldByName(QStringLiteral("NFORMULA")).asInteger(), 7);
-            QCOMPARE(dm.cdsCompedid.fieldByName(QStringLiteral("COMPONENTE")).asString(), QStringLiteral("D"));
-        } else {
-            QCOMPARE(dm.cdsPediform.recordCount(), 2);   // still the first order's formulas
-            QCOMPARE(dm.cdsPediform.fieldByName(QStringLiteral("NFORMULA")).asInteger(), 3);
-        }
-        QCOMPARE(modal.messages, QStringList());
-    }
-
-    // A failing formulas statement is shown with the statement text and the
-    // cursor move goes on; a failing components statement reaches the caller.
-    void afterScrollFailures()
-    {
-        TempFolders folders;
-        FbFixture db(folders);
-        db.pharmacySql(QStringLiteral("INSERT INTO PEDIDOS (ESTACAO, NPEDIDO, NPED) VALUES ('01', 10, 1);"
-                                      "INSERT INTO PEDIFORM (ESTACAO, NPEDIDO, NFORMULA) VALUES ('01', 10, 1);"
-                                      "DROP TABLE TABLAB"));
-        RecordingModal modal;
-        TDM dm;
-        const QString before = dm.sqldsPediform.commandText();
-        dm.sqldsPedidos.setCommandText(QStringLiteral("Select ") + Campos_PEDIDOS + QStringLiteral(" from PEDIDOS"));
-        dm.cdsPedidos.open();
-        QCOMPARE(modal.messages, QStringList{QStringLiteral("Erro tentando abrir Pediform com ") + before});
-        QVERIFY(dm.cdsPedidos.isOpen());
-        QVERIFY(!dm.cdsPediform.isOpen());
-
-        db.pharmacySql(QStringLiteral("DROP TABLE COMPEDID"));
-        dm.sqldsPediform.setCommandText(QStringLiteral("Select ") + Campos_PEDIFORM + QStringLiteral(" from PEDIFORM"));
-        QVERIFY_THROWS_EXCEPTION(DatabaseError, dm.cdsPediform.open());
-    }
-
-    // ---- laboratory lookup -----------------------------------------------------
-    void pegaLaboratorio_data()
-    {
-        QTest::addColumn<QString>("rows");     // TABLAB rows "LAB|LOJA;LAB|LOJA", in insertion order
-        QTest::addColumn<QString>("loja");
-        QTest::addColumn<QString>("laboratorio");
-        QTest::newRow("store with laboratory") << "Matriz|123" << "123" << "Matriz";
-        QTest::newRow("store without row") << "Matriz|123" << "999" << "Almoxarifado";
-        QTest::newRow("empty table") << "" << "123" << "Almoxarifado";
-        QTest::newRow("empty key without row") << "Matriz|123" << "" << "";
-        QTest::newRow("empty laboratory") << "|123" << "123" << "";
-        QTest::newRow("two rows: the first") << "Primeiro|123;Segundo|123" << "123" << "Primeiro";
-        QTest::newRow("other case") << "Matriz|abc" << "ABC" << "Almoxarifado";
-        QTest::newRow("trailing blank in the row") << "Matriz|123 " << "123" << "Almoxarifado";
-        QTest::newRow("accents") << "Laboratório São João|123" << "123" << "Laboratório São João";
-    }
-    void pegaLaboratorio()
-    {
-        QFETCH(QString, rows);
-        QFETCH(QString, loja);
-        QFETCH(QString, laboratorio);
-        TempFolders folders;
-        FbFixture db(folders);
-        for (const QString &row : rows.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-            const QStringList parts = row.split(QLatin1Char('|'));
-            db.pharmacySql(QStringLiteral("INSERT INTO TABLAB (LABORATORIO, LOJA) VALUES ('%1', '%2')")
-                               .arg(velix::sqlQuote(parts[0]), velix::sqlQuote(parts[1])));
-        }
-        TDM dm;
-        QCOMPARE(dm.PegaLaboratorio(loja), laboratorio);
-        QVERIFY(!dm.TabLab.isOpen());
-        QCOMPARE(dm.SQLDS_TabLab.commandText(),
-                 QStringLiteral("Select LABORATORIO, LOJA from TABLAB where LOJA = '") + velix::sqlQuote(loja) + QStringLiteral("'"));
-    }
-
-    void pegaLaboratorioErrorsReachTheCaller()
-    {
-        TempFolders folders;
-        FbFixture db(folders);
-        db.pharmacySql(QStringLiteral("DROP TABLE TABLAB"));
-        TDM dm;
-        try {
-            dm.PegaLaboratorio(QStringLiteral("1"));
-            QFAIL("no error");
-        } catch (const DatabaseError &e) {
-            QVERIFY2(e.message().contains(QStringLiteral("TABLAB")), qPrintable(e.message()));
-        }
-    }
-
-    // ---- errors ------------------------------------------------------------------
-    void databaseErrorsCarryFirebirdsMessage_data()
-    {
-        QTest::addColumn<QString>("database");   // relative to the root; "" = the pharmacy database
-        QTest::addColumn<QString>("statement");
-        QTest::addColumn<QString>("fragment");
-        QTest::newRow("missing file") << "nada/korvante.bd" << "select 1 from rdb$database" << "nada/korvante.bd";
-        QTest::newRow("unknown table") << "" << "delete from NOTABLE" << "NOTABLE";
-        QTest::newRow("syntax") << "" << "delet from VELIX6" << "Token unknown";
-        QTest::newRow("not null") << "" << "insert into DCB (DESCRICAO) values ('x')" << "DCB";
-    }
-    void databaseErrorsCarryFirebirdsMessage()
-    {
-        QFETCH(QString, database);
-        QFETCH(QString, statement);
-        QFETCH(QString, fragment);
-        TempFolders folders;
-        FbFixture db(folders);
-        SQLConnection con(QStringLiteral("test"));
-        con.setDatabase(database.isEmpty() ? db.pharmacyDb() : folders.root() + QLatin1Char('/') + database);
-        try {
-            con.executeDirect(statement);
-            QFAIL("no error");
-        } catch (const DatabaseError &e) {
-            QVERIFY2(e.message().contains(fragment), qPrintable(e.message()));
-            QCOMPARE(e.className(), QStringLiteral("EDatabaseError"));
-        }
-    }
-
-    // ---- transactions -------------------------------------------------------------
-    void transactionScope_data()
-    {
-        QTest::addColumn<bool>("commit");
-        QTest::newRow("committed") << true;
-        QTest::newRow("rolled back") << false;
-    }
-    void transactionScope()
-    {
-        QFETCH(bool, commit);
-        TempFolders folders;
-        FbFixture db(folders, FbFixture::Demo);
-        CNPJLoja = QStringLiteral("12345678000195");
-        TDM dm;
-        dm.VELIX6.open();
-        {
-            TransactionScope t(dm.sqlcon1);
-            dm.sqlcon1.executeDirect(QStringLiteral("DELETE FROM VELIX6 where CNPJ = '") + CNPJLoja + QStringLiteral("'"));
-            for (int i = 0; i < 3; ++i) {
-                dm.VELIX6.append();
-                dm.VELIX6.fieldByName(QStringLiteral("NPEDIDO")).setAsInteger(i);
-                dm.VELIX6.post();
-            }
-            QCOMPARE(dm.VELIX6.recordCount(), 3);   // the refresh sees the scope's own work
-            QVERIFY_THROWS_EXCEPTION(Error, TransactionScope(dm.sqlcon1));
-            if (commit)
-                t.commit();
-        }
-        QCOMPARE(cell(db, QStringLiteral("select count(*) from VELIX6")), commit ? QStringLiteral("3") : QStringLiteral("4"));
-        // Afterwards each post is its own transaction again.
-        dm.VELIX6.append();
-        dm.VELIX6.post();
-        QCOMPARE(cell(db, QStringLiteral("select count(*) from VELIX6")), commit ? QStringLiteral("4") : QStringLiteral("5"));
-    }
-
-    // An INSERT ... RETURNING prepared once gives each row's own values back;
-    // a statement may also run without asking for its count.
-    void insertReturningGivesTheStoredRow()
-    {
-        TempFolders folders;
-        FbFixture db(folders, FbFixture::Demo);
-        TDM dm;
-        SQLConnection &con = dm.sqlcon1;
-        TransactionScope t(con);
-        const QString sql = QStringLiteral(
-            "INSERT INTO VELIX6 (CNPJ, NPEDIDO, DATA) VALUES ('x''y', ?, ?) RETURNING RDB$DB_KEY, NPEDIDO, DATA");
-        QHash<QString, QString> porChave;
-        for (int i = 0; i < 3; ++i) {
-            const std::vector<Value> r = con.executeReturning(sql, {Value::text(QString::number(7 - i)),
-                                                                    i == 1 ? Value() : Value::date(QDate(2024, 2, 29))});
-            QCOMPARE(r.size(), size_t(3));
-            QCOMPARE(r[0].textValue().size(), 8);
-            QCOMPARE(r[1].textValue(), QString::number(7 - i));
-            QCOMPARE(r[2].isNull(), i == 1);
-            porChave.insert(r[0].textValue(), r[1].textValue());
-        }
-        QCOMPARE(porChave.size(), 3);
-        const QueryResult lidas = con.select(QStringLiteral("select RDB$DB_KEY, NPEDIDO from VELIX6 where CNPJ = 'x''y'"));
-        QCOMPARE(lidas.rows.size(), size_t(3));
-        for (const std::vector<Value> &row : lidas.rows)
-            QCOMPARE(porChave.value(row[0].textValue()), row[1].textValue());
-        // A statement run without its count of changed rows.
-        con.executeOnly(QStringLiteral("UPDATE VELIX6 SET CRM = ? WHERE CNPJ = 'x''y' AND NPEDIDO = ?"),
-                        {Value::text(QStringLiteral("D'Ávila")), Value::text(QStringLiteral("6"))});
-        const QueryResult crm =
-            con.select(QStringLiteral("select NPEDIDO, CRM from VELIX6 where CNPJ = 'x''y' and CRM is not null"));
-        QCOMPARE(crm.rows.size(), size_t(1));
-        QCOMPARE(crm.rows[0][1].textValue(), QStringLiteral("D'Ávila"));
-    }
-
-    // ---- the interface module ---------------------------------------------------------
-    void periodoWriteBack()
-    {
-        TempFolders folders;
-        FbFixture db(folders, FbFixture::Demo);
-        TDM2 dm2;
-        dm2.setStation(QStringLiteral("01"));
-        dm2.Periodo.open();
-        dm2.Periodo.edit();
-        dm2.Periodo.fieldByName(QStringLiteral("DATAINICIAL")).setAsDate(QDate(2024, 2, 1));
-        dm2.Periodo.fieldByName(QStringLiteral("DATAFINAL")).setAsDate(QDate(2024, 2, 29));
-        dm2.Periodo.post();
-        QCOMPARE(dm2.Periodo.fieldByName(QStringLiteral("DATAFINAL")).asDate(), QDate(2024, 2, 29));
-        const QueryResult r = db.interfaceQuery(QStringLiteral("select DATAINICIAL, DATAFINAL, VALORTOTAL from PERIODO"));
-        QCOMPARE(r.rows[0][0].dateValue(), QDate(2024, 2, 1));
-        QCOMPARE(r.rows[0][1].dateValue(), QDate(2024, 2, 29));
-    }
 };
 
-QTEST_GUILESS_MAIN(TestDataset)
-#include "test_dataset.moc"
+QTEST_GUILESS_MAIN(TestClientDataSet)
+#include "test_clientdataset.moc"
