@@ -322,9 +322,10 @@ struct SQLConnection::Impl {
             throw DatabaseError(
                 QStringLiteral("O servidor do banco de dados recusou a conta \"%1\" ao abrir %2: usuário ou senha "
                                "incorretos, ou a conta não existe nesse servidor.\nA conta e a senha vêm de %3.\n"
-                               "Confira-as com o técnico (README, \"Servidor central\").\n\nMensagem do banco de "
-                               "dados (Firebird):\n")
-                        + e.engineText(),
+                               "Confira-as com o técnico que instalou o servidor.\n\nMensagem do banco de dados "
+                               "(Firebird):\n")
+                        .arg(conta.usuario, database, conta.origem)
+                    + e.engineText(),
                 e.codes(), e.engineText());
         switch (causaDoErro(e)) {
         case CausaErro::ConexaoPerdida:
