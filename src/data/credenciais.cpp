@@ -214,7 +214,7 @@ ContaServidor contaDoServidor(const std::vector<ArquivoCredenciais> &arquivos)
 {
     const std::optional<CredenciaisLidas> lidas = leCredenciais(arquivos);
     const Credenciais c = lidas ? lidas->credenciais : Credenciais();
-    const QString doArquivo = lidas ? QStringLiteral("o arquivo ") + lidas->caminho : QString();
+    const QString doArquivo = lidas ? QStringLiteral("do arquivo ") + lidas->caminho : QString();
 
     ContaServidor conta;
     const QString envUsuario = envNaoVazia("ISC_USER");
@@ -225,7 +225,7 @@ ContaServidor contaDoServidor(const std::vector<ArquivoCredenciais> &arquivos)
     QStringList origens;
     if (!envUsuario.isEmpty()) {
         conta.usuario = envUsuario;
-        origens << QStringLiteral("a variável ISC_USER");
+        origens << QStringLiteral("da variável ISC_USER");
     } else if (c.usuario) {
         conta.usuario = *c.usuario;
         origens << doArquivo;
@@ -234,7 +234,7 @@ ContaServidor contaDoServidor(const std::vector<ArquivoCredenciais> &arquivos)
     }
     if (!envSenha.isEmpty()) {
         conta.senha = envSenha;
-        origens << QStringLiteral("a variável ISC_PASSWORD");
+        origens << QStringLiteral("da variável ISC_PASSWORD");
     } else if (c.senha) {
         conta.senha = *c.senha;
         if (!origens.contains(doArquivo))
@@ -246,10 +246,10 @@ ContaServidor contaDoServidor(const std::vector<ArquivoCredenciais> &arquivos)
         QStringList nomes;
         for (const ArquivoCredenciais &a : arquivos)
             nomes << a.caminho;
-        conta.origem = lidas ? QStringLiteral("a conta de administrador do servidor embutida no programa (%1 não "
+        conta.origem = lidas ? QStringLiteral("da conta de administrador do servidor embutida no programa (%1 não "
                                               "traz usuário nem senha)")
                                    .arg(lidas->caminho)
-                             : QStringLiteral("a conta de administrador do servidor embutida no programa (não há "
+                             : QStringLiteral("da conta de administrador do servidor embutida no programa (não há "
                                               "arquivo de credenciais: %1)")
                                    .arg(nomes.join(QStringLiteral(", ")));
     } else {
@@ -258,7 +258,7 @@ ContaServidor contaDoServidor(const std::vector<ArquivoCredenciais> &arquivos)
 
     if (!envPapel.isEmpty()) {
         conta.papel = envPapel;
-        conta.origemPapel = QStringLiteral("a variável VELIX6_ROLE");
+        conta.origemPapel = QStringLiteral("da variável VELIX6_ROLE");
     } else if (c.papel) {
         conta.papel = *c.papel;
         conta.origemPapel = doArquivo;

@@ -95,9 +95,9 @@ struct ContaServidor {
     QString senha;
     QString papel;              ///< empty: no role
     bool compressaoRede = true;
-    /// Where the account and its password come from, for messages: "o arquivo
-    /// /home/ana/.config/korvante/velix6.conf", "as variáveis ISC_USER e
-    /// ISC_PASSWORD", ... Never a value.
+    /// Where the account and its password come from, for messages ("A conta
+    /// vem ..."): "do arquivo /home/ana/.config/korvante/velix6.conf", "da
+    /// variável ISC_USER e da variável ISC_PASSWORD", ... Never a value.
     QString origem;
     /// Where the role comes from (empty without a role).
     QString origemPapel;

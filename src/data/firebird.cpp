@@ -226,8 +226,8 @@ struct SQLConnection::Impl {
         } else {
             c.usuario = effectiveUser();
             c.senha = effectivePassword();
-            c.origem = userSet ? QStringLiteral("o programa que abriu a conexão")
-                               : QStringLiteral("a variável ISC_USER ou a conta de administrador");
+            c.origem = userSet ? QStringLiteral("do programa que abriu a conexão")
+                               : QStringLiteral("da variável ISC_USER ou da conta de administrador");
             c.compressaoRede = qEnvironmentVariable("VELIX6_COMPRESSAO_REDE") != QLatin1String("0");
         }
         if (userSet)
@@ -308,7 +308,7 @@ struct SQLConnection::Impl {
     {
         return DatabaseError(
             QStringLiteral("O servidor do banco de dados não deu à conta \"%1\" o papel \"%2\" no banco %3: esse "
-                           "papel não existe nesse banco ou não foi concedido à conta.\nO papel vem de %4.\nO técnico "
+                           "papel não existe nesse banco ou não foi concedido à conta.\nO papel vem %4.\nO técnico "
                            "cria o papel com os scripts server/grants.sql (banco da farmácia) e "
                            "server/grants-interface.sql (banco de cada estação) e o concede à conta, como "
                            "administrador do servidor:\n    GRANT %2 TO USER %1;")
@@ -321,7 +321,7 @@ struct SQLConnection::Impl {
         if (e.hasCode(isc_login) && !hostOf(database).isEmpty())
             throw DatabaseError(
                 QStringLiteral("O servidor do banco de dados recusou a conta \"%1\" ao abrir %2: usuário ou senha "
-                               "incorretos, ou a conta não existe nesse servidor.\nA conta e a senha vêm de %3.\n"
+                               "incorretos, ou a conta não existe nesse servidor.\nA conta e a senha vêm %3.\n"
                                "Confira-as com o técnico que instalou o servidor.\n\nMensagem do banco de dados "
                                "(Firebird):\n")
                         .arg(conta.usuario, database, conta.origem)

@@ -236,7 +236,7 @@ private slots:
         if (usuario == QLatin1String("sysdba"))
             QVERIFY2(conta.origem.contains(caminhoU) && conta.origem.contains(caminhoS), qPrintable(conta.origem));
         else
-            QCOMPARE(conta.origem, QStringLiteral("o arquivo ") + (usuario == QLatin1String("ana") ? caminhoU : caminhoS));
+            QCOMPARE(conta.origem, QStringLiteral("do arquivo ") + (usuario == QLatin1String("ana") ? caminhoU : caminhoS));
     }
 
     // ISC_USER, ISC_PASSWORD, VELIX6_ROLE and VELIX6_COMPRESSAO_REDE win over
@@ -252,15 +252,15 @@ private slots:
         QTest::addColumn<QString>("papel");
         QTest::addColumn<bool>("comprime");
         QTest::addColumn<QString>("origem");
-        const QString arq = QStringLiteral("o arquivo <u>");
+        const QString arq = QStringLiteral("do arquivo <u>");
         QTest::newRow("the file alone") << QString() << QString() << QString() << QString() << "ana" << "arquivo" << "VELIX6"
                                         << false << arq;
         QTest::newRow("empty variables count as unset") << "" << "" << "" << "" << "ana" << "arquivo" << "VELIX6" << false << arq;
         QTest::newRow("ISC_USER and ISC_PASSWORD")
             << "outra" << "dela" << QString() << QString() << "outra" << "dela" << "VELIX6" << false
-            << "a variável ISC_USER e a variável ISC_PASSWORD";
+            << "da variável ISC_USER e da variável ISC_PASSWORD";
         QTest::newRow("ISC_PASSWORD alone") << QString() << "dela" << QString() << QString() << "ana" << "dela" << "VELIX6"
-                                            << false << "o arquivo <u> e a variável ISC_PASSWORD";
+                                            << false << "do arquivo <u> e da variável ISC_PASSWORD";
         QTest::newRow("VELIX6_ROLE") << QString() << QString() << "OUTRO" << QString() << "ana" << "arquivo" << "OUTRO" << false
                                      << arq;
         QTest::newRow("VELIX6_COMPRESSAO_REDE=1") << QString() << QString() << QString() << "1" << "ana" << "arquivo" << "VELIX6"

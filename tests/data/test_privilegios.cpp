@@ -248,10 +248,27 @@ private slots:
             QCOMPARE(consulta(farmaciaDb, QStringLiteral("select FIRMA, CRF_Q, MES from DADOSGER where CGC = '%1'").arg(farmacia)),
                      QStringList{QStringLiteral("Novo FIRMA|Novo CRF_Q|NOVEMBRO")});
         }
+        // A pharmacy without a row yet gets one.
+        {
+            const QString nova = QStringLiteral("98765432000110");
+            CNPJLoja = nova;
+            Painel painel;
+            CadastroFarmacia cadastro(painel);
+            cadastro.actConfCadExecute();
+            QVERIFY(cadastro.alteraCampo(QStringLiteral("FIRMA"), QStringLiteral("Filial Centro")));
+            QVERIFY(cadastro.alteraCampo(QStringLiteral("CGC"), QStringLiteral("98.765.432/0001-10")));
+            cadastro.BitBtn36Click();
+            QVERIFY2(!cadastro.recusado(), qPrintable(mostrado(modal)));
+            QCOMPARE(consulta(farmaciaDb, QStringLiteral("select FIRMA from DADOSGER where CGC = '%1'").arg(nova)),
+                     QStringList{QStringLiteral("Filial Centro")});
+            adm(farmaciaDb, QStringLiteral("DELETE FROM DADOSGER WHERE CGC = '%1'").arg(nova));
+            CNPJLoja = farmacia;
+        }
 
         // Preparation: PERIODO, the book rows, the counts written back, the check, the print.
         adm(farmaciaDb, QStringLiteral("UPDATE PEDIFORM SET QDE_CAPS_PRESCRITA = NULL WHERE NPEDIDO = 1230"));
-        adm(interfaceDb, QStringLiteral("DELETE FROM PERIODO"));   // the row is made again
+        // The station's PERIODO row holds another month: its dates are changed.
+        adm(interfaceDb, QStringLiteral("UPDATE PERIODO SET DATAINICIAL = '2026-10-01', DATAFINAL = '2026-10-31'"));
         actPrepararLivroExecute(janela);
         QVERIFY2(modal.errors.isEmpty(), qPrintable(mostrado(modal)));
         QCOMPARE(modal.previews, QStringList{QStringLiteral("rptOficial")});
@@ -282,6 +299,16 @@ private slots:
         janela.inconsistencias.clear();
         actInconsistenciasExecute(janela);
         QVERIFY(!janela.inconsistencias.isEmpty());
+
+        // A station without its PERIODO row: the preparation makes it.
+        adm(interfaceDb, QStringLiteral("DELETE FROM PERIODO"));
+        modal.clear();
+        actPrepararLivroExecute(janela);
+        QVERIFY2(modal.errors.isEmpty(), qPrintable(mostrado(modal)));
+        QCOMPARE(modal.previews, QStringList{QStringLiteral("rptOficial")});
+        QCOMPARE(consulta(interfaceDb, QStringLiteral("select DATAINICIAL, DATAFINAL from PERIODO")),
+                 QStringList{QStringLiteral("2026-11-01|2026-11-30")});
+        QCOMPARE(livro().size(), 8);
 
         // The DCB formatting.
         adm(farmaciaDb, QStringLiteral("UPDATE DCB SET DESCRICAO = 'ANFEPRAMONA' WHERE DCB = '00733'"));
@@ -373,11 +400,11 @@ private slots:
         QTest::newRow("wrong password")
             << QByteArray("usuario = velixop\nsenha = " + senha + "-errada\npapel = VELIX6\n") << 0600
             << "O servidor do banco de dados recusou a conta \"velixop\" ao abrir 127.0.0.1:<dir>/dados/korvante.bd: usuário "
-               "ou senha incorretos, ou a conta não existe nesse servidor.\nA conta e a senha vêm de o arquivo <arq>.";
+               "ou senha incorretos, ou a conta não existe nesse servidor.\nA conta e a senha vêm do arquivo <arq>.";
         QTest::newRow("unknown role")
             << QByteArray("usuario = velixop\nsenha = " + senha + "\npapel = GERENTE\n") << 0600
             << "O servidor do banco de dados não deu à conta \"velixop\" o papel \"GERENTE\" no banco 127.0.0.1:<dir>/dados/"
-               "korvante.bd: esse papel não existe nesse banco ou não foi concedido à conta.\nO papel vem de o arquivo <arq>.";
+               "korvante.bd: esse papel não existe nesse banco ou não foi concedido à conta.\nO papel vem do arquivo <arq>.";
         QTest::newRow("account without the role")
             << QByteArray("usuario = sempapel\nsenha = " + senha + "\npapel = VELIX6\n") << 0600
             << "não deu à conta \"sempapel\" o papel \"VELIX6\"";
