@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QStringConverter>
 
 #include <cerrno>
@@ -31,11 +30,6 @@ bool temControle(const QString &s)
         if (c.unicode() < 0x20 || c.unicode() == 0x7f)
             return true;
     return false;
-}
-
-QString envNaoVazia(const char *nome)
-{
-    return qEnvironmentVariable(nome);
 }
 
 } // namespace
@@ -167,11 +161,15 @@ std::optional<CredenciaisLidas> leCredenciais(const std::vector<ArquivoCredencia
     for (const ArquivoCredenciais &a : arquivos) {
         const QByteArray nome = QFile::encodeName(a.caminho);
         struct stat st {};
-        if (::lstat(nome.constData(), &st) != 0) {
-            if (errno == ENOENT)
-                continue;
-            throw recusa(a.caminho, QStringLiteral("não foi possível lê-lo (%1)").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        if (::stat(nome.constData(), &st) != 0) {
+            const int erro = errno;
+            if (erro == ENOENT && ::lstat(nome.constData(), &st) != 0)
+                continue;   // no file (a link to nothing is a file that cannot be read)
+            throw recusa(a.caminho, QStringLiteral("não foi possível lê-lo (%1)").arg(QString::fromLocal8Bit(std::strerror(erro))));
         }
+        // Not opened unless it is a plain file: a pipe would never end.
+        if (!S_ISREG(st.st_mode))
+            throw recusa(a.caminho, QStringLiteral("não é um arquivo comum"));
         QFile f(a.caminho);
         if (!f.open(QIODevice::ReadOnly))
             throw recusa(a.caminho, QStringLiteral("não foi possível lê-lo (%1)").arg(f.errorString()));
@@ -217,9 +215,9 @@ ContaServidor contaDoServidor(const std::vector<ArquivoCredenciais> &arquivos)
     const QString doArquivo = lidas ? QStringLiteral("do arquivo ") + lidas->caminho : QString();
 
     ContaServidor conta;
-    const QString envUsuario = envNaoVazia("ISC_USER");
-    const QString envSenha = envNaoVazia("ISC_PASSWORD");
-    const QString envPapel = envNaoVazia("VELIX6_ROLE");
+    const QString envUsuario = qEnvironmentVariable("ISC_USER");
+    const QString envSenha = qEnvironmentVariable("ISC_PASSWORD");
+    const QString envPapel = qEnvironmentVariable("VELIX6_ROLE");
     const QString envCompressao = qEnvironmentVariable("VELIX6_COMPRESSAO_REDE");
 
     QStringList origens;

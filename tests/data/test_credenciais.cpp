@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace velix;
 
 namespace {
@@ -152,7 +154,7 @@ private slots:
     // Which file is read, and what refuses it.
     void arquivo_data()
     {
-        QTest::addColumn<QString>("usuarioArquivo");   // what lies at the user's path: "" none, "dir", "link"
+        QTest::addColumn<QString>("usuarioArquivo");   // what lies at the user's path: null none, "dir", "link", "fifo"
         QTest::addColumn<int>("permUsuario");
         QTest::addColumn<QString>("sistemaArquivo");
         QTest::addColumn<int>("permSistema");
@@ -177,6 +179,7 @@ private slots:
                                                << "O arquivo de credenciais do VELIX6 <u> não pode ser usado" << QString();
         QTest::newRow("a link to nothing") << "link" << 0 << doSistema << 0640 << "<u> não pode ser usado: não foi possível lê-lo"
                                            << QString();
+        QTest::newRow("a pipe") << "fifo" << 0 << doSistema << 0640 << "<u> não pode ser usado: não é um arquivo comum" << QString();
         QTest::newRow("empty") << "" << 0600 << QString() << 0 << "<u> não pode ser usado: o arquivo está vazio" << QString();
         QTest::newRow("garbage") << QStringLiteral("senha ") + QString::fromLatin1(segredo) << 0600 << QString() << 0
                                  << "<u> não pode ser usado: a linha 1 não está na forma chave = valor" << QString();
@@ -212,6 +215,8 @@ private slots:
             QDir().mkpath(caminhoU);
         else if (usuarioArquivo == QLatin1String("link"))
             QFile::link(dir.path() + QStringLiteral("/nada"), caminhoU);
+        else if (usuarioArquivo == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(caminhoU).constData(), 0600), 0);
         else if (permUsuario)
             QVERIFY(!escreve(QStringLiteral("usuario/velix6.conf"), usuarioArquivo.toUtf8(), perm(permUsuario)).isEmpty());
         if (permSistema)
