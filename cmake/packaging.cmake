@@ -16,8 +16,10 @@ install(TARGETS velix6 RUNTIME DESTINATION ${VELIX6_PROGRAM_DIR})
 install(FILES src/report/VELIX6.rav DESTINATION ${VELIX6_PROGRAM_DIR})
 install(PROGRAMS ${pkg}/velix6-demo DESTINATION ${VELIX6_PROGRAM_DIR})
 # The demo pharmacy's lay-out, the same scripts as in the checkout's tools/.
-install(PROGRAMS tools/demo-setup.sh tools/create-db.sh tools/load-sql.sh
+install(PROGRAMS tools/demo-setup.sh tools/create-db.sh tools/load-sql.sh tools/demo-servidor.sh
         DESTINATION ${VELIX6_PROGRAM_DIR}/tools)
+# The role VELIX6 for a central server, run by its administrator (README).
+install(FILES server/grants.sql server/grants-interface.sql DESTINATION ${VELIX6_PROGRAM_DIR}/server)
 install(FILES src/data/schema.sql DESTINATION ${VELIX6_PROGRAM_DIR}/tools)
 install(FILES tools/demo/pharmacy.sql tools/demo/interface.sql DESTINATION ${VELIX6_PROGRAM_DIR}/tools/demo)
 # The demo's settings under another name: the package ships no KORVANTE.INI.
@@ -71,6 +73,9 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # Portuguese translations for the print and file dialogs.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libfbclient2, firebird3.0-server-core, firebird3.0-utils, fonts-liberation2, fonts-dejavu-core, qt6-qpa-plugins, qt6-translations-l10n")
+# The server program, only for velix6-demo --servidor (a central server is
+# another computer's business).
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "firebird3.0-server")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "monthly list of B2 prescription notifications for compounding pharmacies")
 # The synopsis line is the summary; this is the long description under it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
@@ -78,5 +83,8 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 dispensings of list-B2 controlled substances, checks every row and prints the
 book the pharmacy hands to the health authority.
 .
-velix6-demo lays out a demo pharmacy for the user who runs it.")
+velix6-demo lays out a demo pharmacy for the user who runs it, also
+reached through a Firebird server of the user's own with an account that
+holds only the role VELIX6 (server/grants.sql, shipped for the pharmacy's
+central server).")
 include(CPack)

@@ -7,6 +7,8 @@
 #include <ibase.h>
 #include <iberror.h>
 
+#include <QRegularExpression>
+
 #include <initializer_list>
 
 namespace velix {
@@ -26,6 +28,42 @@ QString detalhe(const DatabaseError &e)
 }
 
 } // namespace
+
+QString operacaoRecusada(const QString &texto)
+{
+    // "no permission for UPDATE access to TABLE PEDIDOS"; Firebird 3 quotes
+    // nothing, later versions quote the name.
+    static const QRegularExpression re(
+        QStringLiteral("no permission for (\\w+) access to (\\w+) \"?([^\"\\s]+)\"?"));
+    const QRegularExpressionMatch m = re.match(texto);
+    if (!m.hasMatch())
+        return QString();
+    const QString acesso = m.captured(1).toUpper();
+    const QString tipo = m.captured(2).toUpper();
+    const QString nome = m.captured(3);
+    QString objeto;
+    if (tipo == QLatin1String("TABLE"))
+        objeto = QStringLiteral("a tabela ") + nome;
+    else if (tipo == QLatin1String("COLUMN"))
+        objeto = QStringLiteral("a coluna ") + nome;
+    else if (tipo == QLatin1String("VIEW"))
+        objeto = QStringLiteral("a visão ") + nome;
+    else if (tipo == QLatin1String("PROCEDURE"))
+        objeto = QStringLiteral("o procedimento ") + nome;
+    else
+        objeto = tipo.toLower() + QLatin1Char(' ') + nome;
+    if (acesso == QLatin1String("SELECT"))
+        return QStringLiteral("ler ") + objeto;
+    if (acesso == QLatin1String("INSERT"))
+        return QStringLiteral("incluir registros n") + objeto;
+    if (acesso == QLatin1String("UPDATE"))
+        return QStringLiteral("alterar ") + objeto;
+    if (acesso == QLatin1String("DELETE"))
+        return QStringLiteral("excluir registros d") + objeto;
+    if (acesso == QLatin1String("EXECUTE"))
+        return QStringLiteral("executar ") + objeto;
+    return QStringLiteral("usar (%1) ").arg(acesso) + objeto;
+}
 
 CausaErro causaDoErro(const DatabaseError &e)
 {
@@ -77,6 +115,26 @@ BancoDanificado::BancoDanificado(const QString &local, const DatabaseError &caus
                         .arg(local)
                         + detalhe(causa),
                     causa.codes(), causa.engineText())
+{
+}
+
+AcessoNegado::AcessoNegado(const QString &usuario, const QString &papel, const DatabaseError &causa)
+    : DatabaseError(
+          [&] {
+              const QString oque = operacaoRecusada(causa.engineText());
+              const QString conta = papel.isEmpty()
+                                        ? QStringLiteral("A conta \"%1\" do servidor, sem papel,").arg(usuario)
+                                        : QStringLiteral("A conta \"%1\" do servidor, com o papel \"%2\",")
+                                              .arg(usuario, papel);
+              return conta
+                     + (oque.isEmpty() ? QStringLiteral(" não tem permissão para esta operação.")
+                                       : QStringLiteral(" não tem permissão para %1.").arg(oque))
+                     + QStringLiteral("\nO banco de dados recusou a instrução e nada do que este comando fazia foi "
+                                      "gravado.\nPeça ao técnico que confira a conta e os direitos do papel VELIX6 "
+                                      "no servidor (server/grants.sql e server/grants-interface.sql).")
+                     + detalhe(causa);
+          }(),
+          causa.codes(), causa.engineText())
 {
 }
 

@@ -1,5 +1,6 @@
 #include "data/firebird.h"
 #include "data/convert.h"
+#include "data/credenciais.h"
 #include "data/fbapi.h"
 #include "data/fbmessage.h"
 #include "data/espera.h"
@@ -36,9 +37,6 @@ using detail::fieldTypeOf;
 using detail::readValue;
 using detail::Status;
 using detail::writeValue;
-
-// The server administrator's built-in password (9 characters).
-const char builtInPassword[] = "masterkey";
 
 // Sets FIREBIRD_LOCK before the first library is loaded (see firebird.h).
 void ensureLockFolder()
@@ -112,8 +110,10 @@ void rollbackQuietly(FbApi &api, ITransaction *&tra)
     tra = nullptr;
 }
 
+// The connection parameters. `role` is asked for when not empty; the wire
+// compression (`compress`) only with `remote`.
 QByteArray dpbFor(FbApi &api, const QString &user, const QString &password, const QString *dbCharset,
-                  bool remote = false, bool utf8 = false)
+                  bool remote = false, bool utf8 = false, const QString &role = QString(), bool compress = true)
 {
     Status st(api);
     IXpbBuilder *dpb = api.util->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
@@ -123,6 +123,8 @@ QByteArray dpbFor(FbApi &api, const QString &user, const QString &password, cons
     dpb->insertTag(&st, isc_dpb_utf8_filename);
     dpb->insertString(&st, isc_dpb_user_name, user.toUtf8().constData());
     dpb->insertString(&st, isc_dpb_password, password.toUtf8().constData());
+    if (!role.isEmpty())
+        dpb->insertString(&st, isc_dpb_sql_role_name, role.toUtf8().constData());
     // No transliteration: every text travels in its column's own character set
     // and is converted in fbmessage.cpp (textFromColumn / textForColumn). In a
     // UTF8 database the connection speaks UTF8, so that a literal of a
@@ -133,8 +135,9 @@ QByteArray dpbFor(FbApi &api, const QString &user, const QString &password, cons
     if (remote) {
         dpb->insertInt(&st, isc_dpb_connect_timeout, Espera::segundosConexao);
         // The protocol's packets travel zlib-compressed to a server (never to
-        // the embedded engine); VELIX6_COMPRESSAO_REDE=0 sends them plain.
-        if (qEnvironmentVariable("VELIX6_COMPRESSAO_REDE") != QLatin1String("0"))
+        // the embedded engine) unless the account's settings turn it off
+        // (compressao_rede = 0 in velix6.conf, VELIX6_COMPRESSAO_REDE=0).
+        if (compress)
             dpb->insertString(&st, isc_dpb_config, "WireCompression=true");
     }
     if (dbCharset) {
@@ -205,10 +208,33 @@ struct SQLConnection::Impl {
             api = &loadLibrary(library);
         return *api;
     }
-    QString effectiveUser() const { return userSet ? user : envOr("ISC_USER", QStringLiteral("sysdba")); }
+    QString effectiveUser() const { return userSet ? user : envOr("ISC_USER", usuarioAdministrador()); }
     QString effectivePassword() const
     {
-        return passwordSet ? password : envOr("ISC_PASSWORD", QLatin1String(builtInPassword));
+        return passwordSet ? password : envOr("ISC_PASSWORD", senhaAdministrador());
+    }
+    /// The account of the last connect (for the messages of refusals).
+    ContaServidor conta;
+
+    // The account of a connect: a server's from contaDoServidor(), the
+    // embedded engine's as before; setUserName / setPassword win.
+    ContaServidor contaDaConexao(bool remoto) const
+    {
+        ContaServidor c;
+        if (remoto && !(userSet && passwordSet)) {
+            c = contaDoServidor();
+        } else {
+            c.usuario = effectiveUser();
+            c.senha = effectivePassword();
+            c.origem = userSet ? QStringLiteral("do programa que abriu a conexão")
+                               : QStringLiteral("da variável ISC_USER ou da conta de administrador");
+            c.compressaoRede = qEnvironmentVariable("VELIX6_COMPRESSAO_REDE") != QLatin1String("0");
+        }
+        if (userSet)
+            c.usuario = user;
+        if (passwordSet)
+            c.senha = password;
+        return c;
     }
 
     void connect()
@@ -217,7 +243,10 @@ struct SQLConnection::Impl {
             return;
         FbApi &a = loadApi();
         const bool remoto = !hostOf(database).isEmpty();
-        const QByteArray dpb = dpbFor(a, effectiveUser(), effectivePassword(), nullptr, remoto, bancoUtf8);
+        conta = contaDaConexao(remoto);
+        const QByteArray dpb = dpbFor(a, conta.usuario, conta.senha, nullptr, remoto, bancoUtf8, conta.papel,
+                                      conta.compressaoRede);
+        conta.senha.clear();   // kept no longer than needed
         Status st(a);
         IAttachment *attachment = a.provider->attachDatabase(&st, database.toUtf8().constData(),
                                                              unsigned(dpb.size()),
@@ -242,11 +271,18 @@ struct SQLConnection::Impl {
             Chamada chamada(vigiada);
             ITransaction *tra = startTransaction(*api, att);
             try {
-                const QueryResult r = selectIn(tra, QStringLiteral("SELECT RDB$CHARACTER_SET_NAME FROM RDB$DATABASE"), {});
+                const QueryResult r = selectIn(
+                    tra, QStringLiteral("SELECT RDB$CHARACTER_SET_NAME, CURRENT_ROLE FROM RDB$DATABASE"), {});
                 commit(tra);
-                const QString name = r.rows.empty() || r.rows[0][0].isNull() ? QString()
-                                                                              : r.rows[0][0].textValue().trimmed().toUpper();
+                const auto texto = [&](int coluna) {
+                    return r.rows.empty() || r.rows[0][size_t(coluna)].isNull()
+                               ? QString()
+                               : r.rows[0][size_t(coluna)].textValue().trimmed();
+                };
+                const QString name = texto(0).toUpper();
                 dbUtf8 = name == QLatin1String("UTF8") || name == QLatin1String("UNICODE_FSS");
+                if (!conta.papel.isEmpty() && texto(1).compare(conta.papel, Qt::CaseInsensitive) != 0)
+                    throw papelRecusado();
             } catch (...) {
                 rollbackQuietly(*api, tra);
                 throw;
@@ -266,9 +302,31 @@ struct SQLConnection::Impl {
         }
     }
 
+    // The role asked for is not the connection's: Firebird 3 connects without
+    // a role it does not know or did not grant to the account.
+    DatabaseError papelRecusado() const
+    {
+        return DatabaseError(
+            QStringLiteral("O servidor do banco de dados não deu à conta \"%1\" o papel \"%2\" no banco %3: esse "
+                           "papel não existe nesse banco ou não foi concedido à conta.\nO papel vem %4.\nO técnico "
+                           "cria o papel com os scripts server/grants.sql (banco da farmácia) e "
+                           "server/grants-interface.sql (banco de cada estação) e o concede à conta, como "
+                           "administrador do servidor:\n    GRANT %2 TO USER %1;")
+                .arg(conta.usuario, conta.papel, database, conta.origemPapel));
+    }
+
     // A refusal while connecting, in the words the user needs.
     [[noreturn]] void traduzNaConexao(const DatabaseError &e)
     {
+        if (e.hasCode(isc_login) && !hostOf(database).isEmpty())
+            throw DatabaseError(
+                QStringLiteral("O servidor do banco de dados recusou a conta \"%1\" ao abrir %2: usuário ou senha "
+                               "incorretos, ou a conta não existe nesse servidor.\nA conta e a senha vêm %3.\n"
+                               "Confira-as com o técnico que instalou o servidor.\n\nMensagem do banco de dados "
+                               "(Firebird):\n")
+                        .arg(conta.usuario, database, conta.origem)
+                    + e.engineText(),
+                e.codes(), e.engineText());
         switch (causaDoErro(e)) {
         case CausaErro::ConexaoPerdida:
             throw ConexaoPerdida(QStringLiteral("Não foi possível conectar ao servidor do banco de dados (%1).\n"
@@ -305,6 +363,7 @@ struct SQLConnection::Impl {
                                  e);
         }
         case CausaErro::BancoDanificado: throw BancoDanificado(database, e);
+        case CausaErro::SemPermissao: throw AcessoNegado(conta.usuario, conta.papel, e);
         default: throw;
         }
     }
@@ -730,8 +789,8 @@ void SQLConnection::createDatabase(const QString &location, const QString &chars
                                    const QString &user, const QString &password)
 {
     FbApi &a = loadLibrary(library.isEmpty() ? defaultClientLibrary() : library);
-    const QByteArray dpb = dpbFor(a, user.isEmpty() ? envOr("ISC_USER", QStringLiteral("sysdba")) : user,
-                                  password.isEmpty() ? envOr("ISC_PASSWORD", QLatin1String(builtInPassword)) : password,
+    const QByteArray dpb = dpbFor(a, user.isEmpty() ? envOr("ISC_USER", usuarioAdministrador()) : user,
+                                  password.isEmpty() ? envOr("ISC_PASSWORD", senhaAdministrador()) : password,
                                   &charset);
     Status st(a);
     IAttachment *att = a.provider->createDatabase(&st, location.toUtf8().constData(), unsigned(dpb.size()),

@@ -58,12 +58,26 @@
 // active, every statement, query, dataset open, apply and refresh on that
 // connection runs in the scope's transaction.
 //
+// The account. A connection to a server uses the account of
+// contaDoServidor() (data/credenciais.h: the credentials file velix6.conf,
+// ISC_USER / ISC_PASSWORD / VELIX6_ROLE, else the administrator), asks for
+// its role, and for the wire compression unless it is turned off there. A
+// role the server did not give the account (no such role in the database, or
+// not granted to it: Firebird then connects without any role) ends the
+// connect with a Portuguese message that names the account, the role and
+// where they come from. The embedded engine is opened as ISC_USER (else
+// "sysdba"), without a role, and the credentials file is not read for it.
+// setUserName() / setPassword() (tools and tests) take the place of both.
+// Nothing of the password ever reaches a message.
+//
 // Errors: every failure (library not found, missing database file, refused
 // connection, wrong password, statement the database refuses) throws
 // velix::DatabaseError carrying Firebird's own message text and error codes;
-// a held row, a lost connection and a damaged database file throw the
-// subclasses below, whose messages are Portuguese and keep Firebird's text as
-// their detail.
+// a held row, a lost connection, a damaged database file, a refused account
+// and a statement refused for lack of rights throw the subclasses below (or
+// a DatabaseError in our words), whose messages are Portuguese and keep
+// Firebird's text as their detail; an unusable credentials file throws
+// CredenciaisInvalidas (data/credenciais.h) before anything is sent.
 //
 // All of it is to be used from the main (user-interface) thread only.
 
@@ -121,6 +135,20 @@ public:
     BancoDanificado(const QString &local, const DatabaseError &causa);
 };
 
+/// The server refused a statement because the connection's account (with
+/// its role) lacks a right it needs: the message says in Portuguese what was
+/// refused ("alterar a tabela PEDIDOS") and for which account. The statement
+/// changed nothing; the command's transaction is rolled back as for any error.
+class AcessoNegado : public DatabaseError {
+public:
+    AcessoNegado(const QString &usuario, const QString &papel, const DatabaseError &causa);
+};
+
+/// What a refusal for lack of rights refused, in Portuguese ("alterar a tabela
+/// PEDIDOS"), from Firebird's text ("no permission for UPDATE access to TABLE
+/// PEDIDOS"); empty when the text says no more.
+QString operacaoRecusada(const QString &textoDoFirebird);
+
 /// The client library's file name as <root>/CaminhoGDS.txt gives it (see above).
 /// Throws FileError when the file exists but cannot be read.
 QString clientLibraryFromFile();
@@ -166,8 +194,8 @@ public:
     void setLibraryName(const QString &library);
     QString libraryName() const;
 
-    /// User and password sent with every connect: ISC_USER / ISC_PASSWORD when
-    /// set, else "sysdba" and the built-in administrator password.
+    /// User and password sent with every connect instead of the account
+    /// described above (tools and tests).
     void setUserName(const QString &user);
     QString userName() const;
     void setPassword(const QString &password);

@@ -1,4 +1,5 @@
 #include "data/udm.h"
+#include "data/credenciais.h"
 #include "data/sqltext.h"
 #include "platform/errors.h"
 #include "platform/modal.h"
@@ -13,7 +14,16 @@ TDM *instance = nullptr;
 QString serverRoot()
 {
     const QString env = qEnvironmentVariable("KORVANTE_SERVER_DIR");
-    return env.isEmpty() ? rootDir() : env;
+    if (!env.isEmpty())
+        return env;
+    try {
+        const QString pasta = pastaServidorDasCredenciais();
+        if (!pasta.isEmpty())
+            return pasta;
+    } catch (const CredenciaisInvalidas &) {
+        // Said at the first connect, which reads the file again.
+    }
+    return rootDir();
 }
 
 QString location(const QString &ip, const QString &relative)

@@ -12,7 +12,8 @@
 //     process by the embedded engine;
 //   - otherwise IPServidorCentral + ":" + <server root> + "/dados/korvante.bd",
 //     where <server root> is the environment variable KORVANTE_SERVER_DIR when
-//     set, else the root folder (rootDir()).
+//     set, else the pasta_servidor of the credentials file velix6.conf
+//     (data/credenciais.h) when it names one, else the root folder (rootDir()).
 //
 // Fixed events:
 //   - after post of cdsPedidos, cdsPediform, cdsCompedid, cdsEntregar, DadosGer,

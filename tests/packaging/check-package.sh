@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the Debian package's contents without installing it.
 #   check-package.sh DEB VERSION
-# The files it installs (program folder, commands, menu entry, icons), the
+# The files it installs (program folder, commands, menu entry, icons, the
+# grants scripts of server/), the
 # menu entry's fields, no KORVANTE.INI, the control fields (version, Depends
 # naming the Firebird client and engine, nothing only the tests need).
 # Exits 77 (skipped) when the package has not been built.
@@ -49,7 +50,12 @@ prog=opt/korvante/velix6
 has - $prog/velix6 -rwxr-xr-x
 has - $prog/velix6-demo -rwxr-xr-x
 has - $prog/VELIX6.rav -rw-r--r--
-for f in demo-setup.sh create-db.sh load-sql.sh; do has - $prog/tools/$f -rwxr-xr-x; done
+for f in demo-setup.sh create-db.sh load-sql.sh demo-servidor.sh; do has - $prog/tools/$f -rwxr-xr-x; done
+# The role VELIX6 for a central server: the scripts as they stand in server/.
+here=$(cd "$(dirname "$0")" && pwd)
+for f in grants.sql grants-interface.sql; do
+  has - $prog/server/$f -rw-r--r--
+done
 for f in schema.sql demo/pharmacy.sql demo/interface.sql demo/korvante-demo.ini; do has - $prog/tools/$f -rw-r--r--; done
 has l usr/bin/velix6 /$prog/velix6
 has l usr/bin/velix6-demo /$prog/velix6-demo
@@ -84,6 +90,13 @@ grep -q '^Comment\[pt_BR\]=.' "$desktop" || fail "no Portuguese Comment"
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$desktop" || fail "desktop-file-validate rejects the menu entry"
 fi
+for f in grants.sql grants-interface.sql; do
+  cmp -s "$tmp/root/$prog/server/$f" "$here/../../server/$f" || fail "$prog/server/$f differs from server/$f"
+done
+grep -q '^GRANT UPDATE (QDE_CAPS_PRESCRITA) ON PEDIFORM TO ROLE VELIX6;' "$tmp/root/$prog/server/grants.sql" \
+  || fail "$prog/server/grants.sql does not grant the role its rights"
+grep -Ei '^GRANT .* ON PEDIDOS TO' "$tmp/root/$prog/server/grants.sql" | grep -viq '^GRANT SELECT ON PEDIDOS TO' \
+  && fail "$prog/server/grants.sql grants more than SELECT on PEDIDOS"
 file "$tmp/root/$prog/velix6" | grep -q 'ELF 64-bit.*x86-64' || fail "the program is not an x86-64 executable"
 file "$tmp/root/$prog/velix6" | grep -q 'not stripped' && fail "the program is not stripped"
 
