@@ -25,7 +25,7 @@
 #include "platform/programa.h"
 #include "recordingmodal.h"
 #include "registration/dadoscadastrais.h"
-#include "report/livros.h"
+#include "book/impressao.h"
 #include "report/uRM.h"
 #include "tempfolders.h"
 #include "utilities/formatadcb.h"
