@@ -34,7 +34,8 @@ void Acerta_Caps_Prescrita(LivroView &janela)
     const QString exercicio = dm.DadosGer.fieldByName(QStringLiteral("EXERCICIO")).asString();
     const QString mes = dm.DadosGer.fieldByName(QStringLiteral("MES")).asString();
     dm.DadosGer.close();
-    const auto [primeiro, ultimo] = periodoAcerto(exercicio, mes);
+    const std::pair<QDate, QDate> periodo = periodoAcerto(exercicio, mes);
+    const QDate primeiro = periodo.first, ultimo = periodo.second;
 
     const auto fecha = qScopeGuard([&dm] {
         for (ClientDataSet *ds : {&dm.DCB, &dm.VELIX6, &dm.Componen, &dm.cdsPedidos, &dm.cdsPediform, &dm.cdsCompedid})
