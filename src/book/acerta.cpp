@@ -78,7 +78,7 @@ void Acerta_Caps_Prescrita(LivroView &janela)
         return std::optional(std::move(doLivro));
     });
 
-    // The check of the rows; datasets closed and the panel hidden by `arruma`.
+    // The check of the rows; datasets closed by `fecha`, the panel hidden by `painel`.
     Verifica_Inconsistencias(janela, livro->escritas, livro->linhas, false);
 }
 

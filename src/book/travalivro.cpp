@@ -48,13 +48,8 @@ void abreReconstrucao(std::optional<TransactionScope> &scope, SQLConnection &con
                       const QString &cnpj)
 {
     iniciaTransacaoDoLivro(scope, con, cnpj);
-    try {
-        esvaziaLivro(con, cnpj);
-        Abre_Livro(janela);
-    } catch (...) {
-        scope.reset();
-        throw;
-    }
+    esvaziaLivro(con, cnpj);
+    Abre_Livro(janela);
 }
 
 void esvaziaLivro(SQLConnection &con, const QString &cnpj)

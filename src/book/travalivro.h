@@ -2,8 +2,8 @@
 // The transaction that rebuilds a pharmacy's book, and the messages the user
 // reads when another program or workstation holds what it needs.
 
-#include "data/firebird.h"
 #include "book/livroview.h"
+#include "data/firebird.h"
 
 #include <QString>
 
@@ -21,7 +21,8 @@ void iniciaTransacaoDoLivro(std::optional<TransactionScope> &scope, SQLConnectio
 
 /// iniciaTransacaoDoLivro, then the pharmacy's book emptied (esvaziaLivro) and
 /// DM().VELIX6 opened on it (Abre_Livro, in janela's book order): where both
-/// rebuilds begin. When either throws, no transaction is left open.
+/// rebuilds begin. When either throws, `scope` still holds the transaction;
+/// its end (the caller's scope) rolls it back.
 void abreReconstrucao(std::optional<TransactionScope> &scope, SQLConnection &con, const LivroView &janela,
                       const QString &cnpj);
 
