@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (fuzz/) with clang, libFuzzer and both sanitizers
 # into ./build-fuzz and runs each for SECONDS (default 25) on its seed corpus.
-# Fails on a finding. Without clang it says so and does nothing.
+# Fails on a finding. Without clang it says so and fails.
 #   scripts/fuzz.sh [SECONDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."

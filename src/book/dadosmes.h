@@ -77,7 +77,6 @@ public:
 
     /// The order's formulas, in the order the database keeps them (empty when none).
     std::vector<FormulaMes> &formulas(const QString &estacao, qint32 npedido);
-    int quantidadeFormulas() const { return m_quantidadeFormulas; }
     int quantidadeLinhas() const { return m_linhas; }
 
 private:

@@ -4,7 +4,6 @@
 #include "book/impressao.h"
 #include "book/linhalivro.h"
 #include "data/columnvalue.h"
-#include "data/convert.h"
 #include "data/firebird.h"
 #include "data/sqltext.h"
 #include "data/udm.h"
@@ -105,11 +104,8 @@ QString mensagemValorRecusado(const std::vector<Value> &valores, const ConvertEr
     for (size_t i = 0; i < valores.size() && i < size_t(Colunas) && coluna < 0; ++i) {
         if (valores[i].kind() != Value::Kind::Text)
             continue;
-        try {
-            detail::checkStorableText(valores[i].textValue());
-        } catch (const ConvertError &) {
+        if (!isStorableText(valores[i].textValue()))
             coluna = int(i);
-        }
     }
     const auto texto = [&](int i) { return size_t(i) < valores.size() ? columnText(valores[size_t(i)]) : QString(); };
     QString m = QStringLiteral("O pedido %1.%2 (fórmula %3) tem um caractere que não pode ser gravado no livro")

@@ -185,8 +185,6 @@ void Field::setAsInteger(qint32 value) { setValue(Value::integer(value)); }
 void Field::setAsFloat(double value) { setValue(Value::floating(value)); }
 void Field::setAsDecimal(const Decimal &value) { setValue(Value::decimal(value)); }
 void Field::setAsDate(const QDate &value) { setValue(Value::date(value)); }
-void Field::setAsTime(const QTime &value) { setValue(Value::time(value)); }
-void Field::setAsDateTime(const QDateTime &value) { setValue(Value::timestamp(value)); }
 void Field::clear() { setValue(Value()); }
 
 void Field::setAsBytes(const QByteArray &bytes)

@@ -160,8 +160,6 @@ public:
     void setAsFloat(double value);
     void setAsDecimal(const Decimal &value);
     void setAsDate(const QDate &value);        ///< an invalid date stores null
-    void setAsTime(const QTime &value);
-    void setAsDateTime(const QDateTime &value);
     void setAsBytes(const QByteArray &bytes);
     void clear();                              ///< stores null
 
@@ -187,7 +185,6 @@ public:
     QString name() const { return m_name; }
     SQLDataSet &statement() const { return *m_statement; }
     const TableDef &table() const { return *m_table; }
-    UpdateMode updateMode() const { return m_mode; }
 
     /// Shorthands for statement().setCommandText() / commandText().
     void setCommandText(const QString &sql);

@@ -630,7 +630,6 @@ void SQLConnection::setUserName(const QString &user)
     d->userSet = true;
 }
 
-QString SQLConnection::userName() const { return d->effectiveUser(); }
 
 void SQLConnection::setPassword(const QString &password)
 {

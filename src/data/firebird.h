@@ -197,7 +197,6 @@ public:
     /// User and password sent with every connect instead of the account
     /// described above (tools and tests).
     void setUserName(const QString &user);
-    QString userName() const;
     void setPassword(const QString &password);
 
     /// Connects now (nothing happens when already connected).

@@ -44,9 +44,4 @@ TDM2 &DM2()
     return *instance;
 }
 
-bool hasDM2()
-{
-    return instance != nullptr;
-}
-
 } // namespace velix

@@ -41,6 +41,5 @@ private:
 
 /// The interface-database module; throws Error when none exists.
 TDM2 &DM2();
-bool hasDM2();
 
 } // namespace velix

@@ -78,4 +78,9 @@ private:
     unsigned char m_sub = 0;   ///< tenths of a millisecond, for Time and Timestamp
 };
 
+/// Whether `text` can be stored in a text column: no NUL, and every character
+/// in the Windows-1252 code page. Storing a text for which this is false throws
+/// ConvertError.
+bool isStorableText(const QString &text);
+
 } // namespace velix

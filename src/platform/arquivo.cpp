@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#ifdef Q_OS_UNIX
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -14,9 +13,6 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
-#else
-#include <QSaveFile>
-#endif
 
 namespace velix {
 namespace {
@@ -29,8 +25,6 @@ QString mensagemDeFalha(const QString &caminho, const QString &motivo, bool havi
         m += QStringLiteral(" O arquivo anterior foi mantido.");
     return m;
 }
-
-#ifdef Q_OS_UNIX
 
 QString motivoDoErro(int erro)
 {
@@ -109,13 +103,10 @@ void gravaTudo(int fd, QByteArrayView conteudo)
     }
 }
 
-#endif
-
 } // namespace
 
 void gravaArquivoInteiro(const QString &caminho, QByteArrayView conteudo)
 {
-#ifdef Q_OS_UNIX
     // Through a symbolic link, the file it names.
     const QFileInfo info(caminho);
     const QString destino = info.isSymLink() ? info.symLinkTarget() : caminho;
@@ -160,12 +151,6 @@ void gravaArquivoInteiro(const QString &caminho, QByteArrayView conteudo)
         ::fsync(pasta);
         ::close(pasta);
     }
-#else
-    const bool haviaArquivo = QFileInfo(caminho).isFile();
-    QSaveFile f(caminho);
-    if (!f.open(QIODevice::WriteOnly) || f.write(conteudo.data(), conteudo.size()) != conteudo.size() || !f.commit())
-        throw FileError(mensagemDeFalha(caminho, f.errorString(), haviaArquivo));
-#endif
 }
 
 } // namespace velix

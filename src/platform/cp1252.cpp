@@ -2,7 +2,6 @@
 #include "platform/errors.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <array>
 
@@ -115,13 +114,6 @@ QString readCp1252File(const QString &path)
     if (f.error() != QFileDevice::NoError)
         throw FileError(QStringLiteral("Cannot read file \"%1\": %2").arg(path, f.errorString()));
     return fromCp1252(bytes);
-}
-
-void writeCp1252File(const QString &path, const QString &text)
-{
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(toCp1252(text)) < 0 || !f.commit())
-        throw FileError(QStringLiteral("Cannot write file \"%1\": %2").arg(path, f.errorString()));
 }
 
 } // namespace velix

@@ -43,7 +43,4 @@ unsigned char cp1252Code(QChar c);
 /// Reads a whole text file as Windows-1252; throws FileError when it cannot be read.
 QString readCp1252File(const QString &path);
 
-/// Writes a text file as Windows-1252, replacing it; throws FileError on failure.
-void writeCp1252File(const QString &path, const QString &text);
-
 } // namespace velix

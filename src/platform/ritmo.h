@@ -35,8 +35,6 @@ public:
     /// never goes back; for tests and callers with their own clock).
     bool hora(qint64 agoraMs);
 
-    qint64 intervalo() const { return m_intervalo; }
-
 private:
     qint64 m_intervalo;
     qint64 m_ultima = 0;

@@ -45,12 +45,6 @@ void PieGauge::setProgress(int value)
     }
 }
 
-void PieGauge::setForeColor(const QColor &color)
-{
-    m_fore = color;
-    update();
-}
-
 void PieGauge::paintEvent(QPaintEvent *)
 {
     QPainter p(this);

@@ -12,7 +12,6 @@ class PieGauge : public QWidget {
 public:
     explicit PieGauge(QWidget *parent = nullptr);
 
-    int minValue() const { return m_min; }
     int maxValue() const { return m_max; }
     int progress() const { return m_progress; }
     /// The share done, 0 to 100; 0 when the range is empty.
@@ -23,9 +22,6 @@ public:
     void setMaxValue(int value);
     void setProgress(int value);
     void addProgress(int delta) { setProgress(m_progress + delta); }
-
-    /// The colour of the filled part (navy unless changed).
-    void setForeColor(const QColor &color);
 
     QSize sizeHint() const override { return {100, 100}; }
 

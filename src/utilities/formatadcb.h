@@ -3,7 +3,7 @@
 // description of every row of the DCB table into the form Converte_Codigo
 // gives (utilities/convertecodigo.h). The codes (DCB.DCB) are never changed.
 //
-// What the user sees: the progress panel at 275, 54, 205 x 180 with the
+// What the user sees: the progress panel (LugarTermometro::FormatacaoDcb) with the
 // caption "Formatando Descrições" and the gauge from 0 to the number of rows;
 // a row the database refuses is reported as it happens, in the form
 //     [Formata_Descricao] UM ERRO NÃO TRATADO FOI GERADO!!!

@@ -1,3 +1,4 @@
+#include "platform/arquivo.h"
 #include "platform/cp1252.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
@@ -91,7 +92,7 @@ private slots:
     {
         test::TempFolders t;
         const QString path = t.base() + QStringLiteral("/x.txt");
-        writeCp1252File(path, QStringLiteral("Relação Mensal\r\n"));
+        gravaArquivoInteiro(path, toCp1252(QStringLiteral("Relação Mensal\r\n")));
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("Rela\xE7\xE3o Mensal\r\n"));
