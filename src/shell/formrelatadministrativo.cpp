@@ -532,6 +532,8 @@ void TFormRelatAdministrativo::atualizaPrazoEntrega()
 void TFormRelatAdministrativo::RegistrarEntrega1Click()
 {
     velix::RegistrarEntrega1Click(*this, *this);
+    if (pnlEntregues->isVisible())
+        velix::LivrosEntregues1Click(*this);
 }
 
 void TFormRelatAdministrativo::LivrosEntregues1Click()
