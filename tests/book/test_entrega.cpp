@@ -20,7 +20,13 @@
 #include <QImage>
 #include <QPainter>
 #include <QPdfDocument>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QThread>
 #include <QtTest>
+
+#include <csignal>
+#include <cstdio>
 
 using namespace velix;
 
@@ -391,6 +397,43 @@ private slots:
         QCOMPARE(p.registros(), QStringLiteral("0"));
     }
 
+    // A registration killed (kill -9) while it sends its blobs leaves
+    // nothing, or everything when it had committed; the database opens
+    // as before.
+    void interrompido()
+    {
+        Pharmacy p;
+        const QString banco = p.db.pharmacyDb();
+        int gravados = 0;
+        for (int atraso : {0, 40, 150, -1}) {   // -1: not killed
+            QProcess filho;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("VELIX6_TESTE_REGISTRO_FILHO"), banco);
+            filho.setProcessEnvironment(env);
+            filho.start(QCoreApplication::applicationFilePath(), {});
+            QVERIFY(filho.waitForStarted());
+            while (!filho.canReadLine() && filho.state() == QProcess::Running)
+                filho.waitForReadyRead(100);
+            QCOMPARE(filho.readLine().trimmed(), QByteArray("pronto"));
+            if (atraso >= 0) {
+                QThread::msleep(atraso);
+                ::kill(pid_t(filho.processId()), SIGKILL);
+            }
+            QVERIFY(filho.waitForFinished(120000));
+            if (filho.readAllStandardOutput().contains("gravado"))
+                ++gravados;
+            const QueryResult r = p.db.pharmacyQuery(
+                QStringLiteral("select SHA256, PDF, octet_length(TEXTO_LINHAS) from VELIX6_ENTREGA"));
+            QVERIFY(int(r.rows.size()) <= gravados + (atraso >= 0 ? 1 : 0));
+            for (const auto &row : r.rows) {
+                QCOMPARE(row[1].blobValue().size(), qsizetype(9 + 48 * 1024 * 1024));
+                QCOMPARE(sha256(row[1].blobValue()), row[0].textValue());
+            }
+            gravados = int(r.rows.size());
+        }
+        QVERIFY(gravados >= 1);   // the run not killed
+    }
+
     // The set-up script runs twice without harm and keeps what is stored.
     void scriptDuasVezes()
     {
@@ -403,5 +446,38 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestEntrega)
+// The child of interrompido(): registers a large book on the database named
+// by VELIX6_TESTE_REGISTRO_FILHO, saying "pronto" just before.
+int registroFilho()
+{
+    SQLConnection con(QStringLiteral("filho"));
+    con.setDatabase(qEnvironmentVariable("VELIX6_TESTE_REGISTRO_FILHO"));
+    con.open();
+    LivroParaEntrega livro;
+    livro.ano = 2026;
+    livro.mes = 11;
+    livro.relatorio = QStringLiteral("rptOficial");
+    livro.pdf = "%PDF-1.4 " + QByteArray(48 * 1024 * 1024, 'p');
+    livro.textoLinhas = "DCB\n" + QByteArray(16 * 1024 * 1024, 'l');
+    livro.linhas = 1;
+    std::printf("pronto\n");
+    std::fflush(stdout);
+    registraEntrega(con, livro, demoCnpj, QStringLiteral("FILHO"), QStringLiteral("09"));
+    std::printf("gravado\n");
+    std::fflush(stdout);
+    return 0;
+}
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsSet("VELIX6_TESTE_REGISTRO_FILHO")) {
+        QCoreApplication app(argc, argv);
+        return registroFilho();
+    }
+    QGuiApplication app(argc, argv);
+    TestEntrega teste;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&teste, argc, argv);
+}
+
 #include "test_entrega.moc"
