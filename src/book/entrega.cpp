@@ -342,9 +342,24 @@ void registraDoPreview(const ReportDocument &documento, const QString &relatorio
     ClientDataSet &linhas = dm.VELIX6;
     const int posicao = linhas.isOpen() ? linhas.recNo() : 0;
     if (linhas.isOpen()) {
-        livro.textoLinhas = textoDasLinhas(linhas, &livro.linhas);
+        // A book prepared for another month than the registration data's
+        // (the month changed since) is not registered as this month's.
+        QDate outroMes;
+        for (linhas.first(); !linhas.eof() && !outroMes.isValid(); linhas.next()) {
+            const QDate dia = linhas.fieldByName(QStringLiteral("DATA")).asDate();
+            if (dia.isValid() && (dia.year() != livro.ano || dia.month() != livro.mes))
+                outroMes = dia;
+        }
+        if (!outroMes.isValid())
+            livro.textoLinhas = textoDasLinhas(linhas, &livro.linhas);
         if (posicao > 0)
             linhas.setRecNo(posicao);
+        if (outroMes.isValid()) {
+            ShowMessage(QStringLiteral("O livro não foi registrado: ele tem linhas de %1, e o mês do livro nos Dados "
+                                       "Cadastrais é %2.\nPrepare o livro desse mês antes de registrá-lo.")
+                            .arg(outroMes.toString(QStringLiteral("MM/yyyy")), mesAno(livro.ano, livro.mes)));
+            return;
+        }
     }
     livro.pdf = pdfDoRelatorio(documento);
     const EntregaRegistrada e = registraEntrega(dm.sqlcon1, livro, CNPJLoja, NomeUsuario, EstacaoAtual);

@@ -115,7 +115,8 @@ QByteArray pdfDoRelatorio(const ReportDocument &documento);
 /// The button "Registrar entrega do livro" of the official book's preview:
 /// registers `documento` (the pages the preview shows) with the rows of
 /// DM().VELIX6 and the month of DM().DadosGer, both open while the preview
-/// shows; tells the user what was stored.
+/// shows; tells the user what was stored. A book with a row dated in another
+/// month is not registered: the user is told to prepare the month first.
 void registraDoPreview(const ReportDocument &documento, const QString &relatorio, EntregaView *janela);
 
 /// "Livros" > "Registrar entrega do livro": the official book laid out as the

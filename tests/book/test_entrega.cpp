@@ -304,6 +304,19 @@ private slots:
         QVERIFY(p.modal.messages.last().contains(QStringLiteral(": 1 linha.")));
     }
 
+    // The registration data moved to another month since the book was
+    // prepared: the book is not registered as that month's.
+    void livroDeOutroMes()
+    {
+        Pharmacy p;
+        p.db.pharmacySql(QStringLiteral("UPDATE DADOSGER SET MES = 'OUTUBRO'"));
+        RegistrarEntrega1Click(p.janela, p.janela);
+        QCOMPARE(p.registros(), QStringLiteral("0"));
+        QVERIFY2(p.modal.messages.last().startsWith(QStringLiteral("O livro não foi registrado: ele tem linhas de 11/2026, "
+                                                                   "e o mês do livro nos Dados Cadastrais é OUTUBRO/2026.")),
+                 qPrintable(p.modal.messages.last()));
+    }
+
     // A stored PDF changed in the database is refused by its hash, never shown.
     void pdfDanificado()
     {
