@@ -19,7 +19,7 @@ install(PROGRAMS ${pkg}/velix6-demo DESTINATION ${VELIX6_PROGRAM_DIR})
 install(PROGRAMS tools/demo-setup.sh tools/create-db.sh tools/load-sql.sh tools/demo-servidor.sh
         DESTINATION ${VELIX6_PROGRAM_DIR}/tools)
 # The role VELIX6 for a central server, run by its administrator (README).
-install(FILES server/grants.sql server/grants-interface.sql DESTINATION ${VELIX6_PROGRAM_DIR}/server)
+install(FILES server/grants.sql server/grants-interface.sql server/entrega.sql DESTINATION ${VELIX6_PROGRAM_DIR}/server)
 install(FILES src/data/schema.sql DESTINATION ${VELIX6_PROGRAM_DIR}/tools)
 install(FILES tools/demo/pharmacy.sql tools/demo/interface.sql DESTINATION ${VELIX6_PROGRAM_DIR}/tools/demo)
 # The demo's settings under another name: the package ships no KORVANTE.INI.

@@ -66,3 +66,22 @@ GRANT UPDATE (SECRETARIA_SAUDE, AUTORIDADE_SANITARIA, FIRMA, ENDERECO, NLICENCA_
               MES, EXERCICIO, CGC) ON DADOSGER TO ROLE VELIX6;
 GRANT INSERT ON DADOSGER TO ROLE VELIX6;
 COMMIT;
+
+-- The books handed in (VELIX6_ENTREGA, created by entrega.sql, which runs
+-- before this script): the program adds a registered book and reads them
+-- back; it never changes or removes one, so the role gets no UPDATE and no
+-- DELETE on it. On a database without the table (entrega.sql not run yet)
+-- nothing is granted here and the program says the set-up must run again.
+--   SELECT, INSERT on VELIX6_ENTREGA      "Registrar entrega do livro",
+--                                          "Livros entregues"
+--   USAGE on GEN_VELIX6_ENTREGA           the registered book's number
+SET TERM ^ ;
+EXECUTE BLOCK AS
+BEGIN
+  IF (EXISTS (SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'VELIX6_ENTREGA')) THEN
+    EXECUTE STATEMENT 'GRANT SELECT, INSERT ON VELIX6_ENTREGA TO ROLE VELIX6';
+  IF (EXISTS (SELECT 1 FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = 'GEN_VELIX6_ENTREGA')) THEN
+    EXECUTE STATEMENT 'GRANT USAGE ON SEQUENCE GEN_VELIX6_ENTREGA TO ROLE VELIX6';
+END^
+SET TERM ; ^
+COMMIT;

@@ -140,6 +140,8 @@ if [ ! -e "$srv/contas-prontas" ]; then
   (umask 077; printf "CREATE OR ALTER USER velixop PASSWORD '%s' USING PLUGIN Srp;\nCOMMIT;\n" "$senha" > "$srv/conta.sql")
   isql_adm -i "$srv/conta.sql" "127.0.0.1/$porta:$root/dados/korvante.bd"
   rm -f "$srv/conta.sql"
+  # The table of the books handed in first: grants.sql grants its rights.
+  isql_adm -i "$grants_dir/entrega.sql" "127.0.0.1/$porta:$root/dados/korvante.bd"
   isql_adm -i "$grants_dir/grants.sql" "127.0.0.1/$porta:$root/dados/korvante.bd"
   isql_adm -i "$grants_dir/grants-interface.sql" "127.0.0.1/$porta:$root/interfac01/korvante.bd"
   for db in dados interfac01; do

@@ -26,6 +26,14 @@ if [ ! -e "$root/dados/korvante.bd" ]; then
   "$here/load-sql.sh" "$root/dados/korvante.bd" "$here/demo/pharmacy.sql"
   echo "Demo pharmacy database: $root/dados/korvante.bd"
 fi
+# The program's own table of the books handed in (server/entrega.sql; beside
+# tools/ in the package too). It keeps an existing table and its rows, so a
+# demo database made before it gets the table and keeps everything else.
+entrega="$here/../server/entrega.sql"
+if [ -e "$entrega" ]; then
+  "$here/load-sql.sh" "$root/dados/korvante.bd" "$entrega" \
+    || echo "Aviso: a tabela VELIX6_ENTREGA não pôde ser criada em $root/dados/korvante.bd (banco em uso?)." >&2
+fi
 if [ ! -e "$root/interfac01/korvante.bd" ]; then
   "$here/create-db.sh" "$root/interfac01/korvante.bd" interface WIN1252
   "$here/load-sql.sh" "$root/interfac01/korvante.bd" "$here/demo/interface.sql"

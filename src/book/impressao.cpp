@@ -1,5 +1,7 @@
 #include "book/impressao.h"
 
+#include "book/entrega.h"
+
 #include "data/sqltext.h"
 #include "data/tabelas.h"
 #include "data/udm.h"
@@ -8,6 +10,8 @@
 #include "report/uRM.h"
 
 #include <QScopeGuard>
+
+#include <algorithm>
 
 namespace velix {
 namespace {
@@ -41,6 +45,24 @@ void executa(const QString &report)
     modulo.rvprjct1.execute(report);
 }
 
+// The official book ("rptOficial" or "vazio"): handed in two copies, so its
+// preview proposes two, collated (more when more were chosen in "Configurar
+// Impressora"), and offers "Registrar entrega do livro" for the pages shown.
+void executaOficial(const QString &report, LivroView &janela)
+{
+    PrinterChoice &impressora = reportModule().rvsystm1.Printer;
+    const PrinterChoice escolhida = impressora;
+    impressora.copies = std::max(2, escolhida.copies);
+    impressora.collate = true;
+    const auto volta = qScopeGuard([&impressora, escolhida] { impressora = escolhida; });
+    EntregaView *entrega = dynamic_cast<EntregaView *>(&janela);
+    const PreviewActionScope registrar({QStringLiteral("Registrar entrega do livro"),
+                                        [report, entrega](const ReportDocument &documento) {
+                                            registraDoPreview(documento, report, entrega);
+                                        }});
+    executa(report);
+}
+
 } // namespace
 
 void Abre_Livro(const LivroView &janela)
@@ -60,7 +82,7 @@ void LivroOficial1Click(LivroView &janela)
     reportModule().rvprjct1.close();
     // DESCRICAO is tested before DCB.
     const bool vazio = soLinhaVazia(livro);
-    executa(vazio ? QStringLiteral("vazio") : QStringLiteral("rptOficial"));
+    executaOficial(vazio ? QStringLiteral("vazio") : QStringLiteral("rptOficial"), janela);
     DM().DadosGer.close();
     janela.Habilita_Botoes_Relatorios();
 }
@@ -95,7 +117,7 @@ void ImprimeLivroPreparado(LivroView &janela)
         livro.fieldByName(QStringLiteral("NUMERONOTIFICACAO")).setAsString(QStringLiteral(" "));
         livro.post();
     }
-    executa(soLinhaVazia(livro) ? QStringLiteral("vazio") : QStringLiteral("rptOficial"));
+    executaOficial(soLinhaVazia(livro) ? QStringLiteral("vazio") : QStringLiteral("rptOficial"), janela);
 }
 
 } // namespace velix

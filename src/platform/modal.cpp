@@ -26,8 +26,24 @@ public:
 
 StderrSeam defaultSeam;
 ModalSeam *current = nullptr;
+std::optional<PreviewAction> currentPreviewAction;
 
 } // namespace
+
+const PreviewAction *previewAction()
+{
+    return currentPreviewAction ? &*currentPreviewAction : nullptr;
+}
+
+PreviewActionScope::PreviewActionScope(PreviewAction action) : m_previous(std::move(currentPreviewAction))
+{
+    currentPreviewAction = std::move(action);
+}
+
+PreviewActionScope::~PreviewActionScope()
+{
+    currentPreviewAction = std::move(m_previous);
+}
 
 StatusWindow::StatusWindow(QString title, QString format, int delayMs, int intervalMs)
     : m_title(std::move(title)), m_format(std::move(format)), m_delay(delayMs), m_interval(intervalMs)

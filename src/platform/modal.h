@@ -14,6 +14,9 @@
 #include <QPageLayout>
 #include <QString>
 
+#include <functional>
+#include <optional>
+
 class QPainter;
 
 namespace velix {
@@ -131,6 +134,30 @@ private:
     int m_number = 0;          ///< the last step's number (0: none yet)
     bool m_shown = false;
     bool m_cancelled = false;
+};
+
+/// A command of its own that a preview offers for the document it shows (a
+/// button on the preview's toolbar, "Registrar entrega do livro"), while a
+/// PreviewActionScope lives. It runs inside the preview, which stays open.
+struct PreviewAction {
+    QString text;
+    std::function<void(const ReportDocument &)> run;
+};
+
+/// The command the previews shown now offer; nullptr: none.
+const PreviewAction *previewAction();
+
+/// Makes `action` the previews' own command for its lifetime; the one before
+/// comes back at its end.
+class PreviewActionScope {
+public:
+    explicit PreviewActionScope(PreviewAction action);
+    ~PreviewActionScope();
+    PreviewActionScope(const PreviewActionScope &) = delete;
+    PreviewActionScope &operator=(const PreviewActionScope &) = delete;
+
+private:
+    std::optional<PreviewAction> m_previous;
 };
 
 /// The seam in force (never null).

@@ -74,6 +74,13 @@ ReportPreviewDialog::ReportPreviewDialog(const ReportDocument &document, const P
     };
     add(QStringLiteral("Imprimir"), {QKeySequence::Print}, &ReportPreviewDialog::print);
     add(QStringLiteral("Salvar"), {QKeySequence::Save}, &ReportPreviewDialog::save);
+    // The command of its own the caller offers for this document.
+    if (const PreviewAction *extra = previewAction()) {
+        QAction *a = bar->addAction(extra->text);
+        a->setObjectName(QStringLiteral("acaoDoPreview"));
+        connect(a, &QAction::triggered, this,
+                [this, acao = *extra] { guarded(acao.text, [&] { acao.run(m_document); }); });
+    }
     bar->addSeparator();
     add(QStringLiteral("Ampliar"), {QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal), QKeySequence::ZoomIn},
         &ReportPreviewDialog::zoomIn);

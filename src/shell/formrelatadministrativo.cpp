@@ -2,6 +2,7 @@
 
 #include "access/login.h"
 #include "book/acerta.h"
+#include "book/entrega.h"
 #include "book/periodo.h"
 #include "book/visualizador.h"
 #include "data/dataset.h"
@@ -26,6 +27,7 @@
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -33,6 +35,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QStatusBar>
 #include <QStyle>
 #include <QToolButton>
 
@@ -162,6 +165,10 @@ void TFormRelatAdministrativo::criaMenus()
     MostrarLivro2->addAction(LivroOficial1);
     MostrarLivro2->addAction(LivroNsdosPedidos1);
     Livros1->addMenu(MostrarLivro2);
+    RegistrarEntrega1 = acao(this, "RegistrarEntrega1", QStringLiteral("Registrar entrega do livro"));
+    LivrosEntregues1 = acao(this, "LivrosEntregues1", QStringLiteral("Livros entregues"));
+    Livros1->addAction(RegistrarEntrega1);
+    Livros1->addAction(LivrosEntregues1);
     Inconsistncias1 = acao(this, "Inconsistncias1", QStringLiteral("Inconsistências"));
     Livros1->addAction(Inconsistncias1);
     mm1->addMenu(Livros1);
@@ -239,6 +246,11 @@ void TFormRelatAdministrativo::criaPaineis()
     connect(pnl1->mmo1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { pm2->popup(pnl1->mmo1->viewport()->mapToGlobal(p)); });
     PainelTermometro = new PainelProgresso(PainelRelatorios);
+    pnlEntregues = new PainelEntregues(PainelRelatorios);
+    connect(pnlEntregues, &PainelEntregues::abrirPedido, pnlEntregues->btnAbrirEntregue, &QPushButton::click);
+
+    lblPrazoEntrega = nomeado(new QLabel(this), "lblPrazoEntrega");
+    statusBar()->addWidget(lblPrazoEntrega, 1);
 
     // The registration panel takes the Escape role while it is open and gives
     // it back when it closes.
@@ -313,6 +325,11 @@ void TFormRelatAdministrativo::ligaComandos()
     comando("LivroNsdosPedidos1Click", &T::LivroNsdosPedidos1Click, {}, {LivroNsdosPedidos1});
     // "Mostrar Livro": the official book, exactly as if "VELIX6" had been chosen
     comando("MostrarLivro1Click", &T::MostrarLivro1Click, {}, {MostrarLivro1});
+    // "Registrar entrega do livro", "Livros entregues" (the books handed in)
+    comando("RegistrarEntrega1Click", &T::RegistrarEntrega1Click, {}, {RegistrarEntrega1});
+    comando("LivrosEntregues1Click", &T::LivrosEntregues1Click, {}, {LivrosEntregues1});
+    comando("btnAbrirEntregueClick", &T::btnAbrirEntregueClick, {pnlEntregues->btnAbrirEntregue}, {});
+    comando("btnFecharEntreguesClick", &T::btnFecharEntreguesClick, {pnlEntregues->btnFecharEntregues}, {}, Livre);
     // "Configurar Impressora" (printer setup)
     comando("actConfImpressoraExecute", &T::actConfImpressoraExecute, {}, {ConfigurarImpressora1, actConfImpressora},
             Livre);
@@ -486,11 +503,13 @@ void TFormRelatAdministrativo::BotCancSenhaClick()
 void TFormRelatAdministrativo::EditSenhaUKeyPress()
 {
     ValidaUsuario(*PainelLogin);
+    atualizaPrazoEntrega();
 }
 
 void TFormRelatAdministrativo::BotOkSenhaClick()
 {
     ValidaUsuario(*PainelLogin);
+    atualizaPrazoEntrega();
 }
 
 void TFormRelatAdministrativo::LivroOficial1Click()
@@ -501,6 +520,45 @@ void TFormRelatAdministrativo::LivroOficial1Click()
 void TFormRelatAdministrativo::LivroNsdosPedidos1Click()
 {
     velix::LivroNsdosPedidos1Click(*this);
+}
+
+void TFormRelatAdministrativo::atualizaPrazoEntrega()
+{
+    // After a login that chose the workstation (and so the pharmacy).
+    if (!CNPJLoja.isEmpty())
+        mostraPrazoDoLivro(*this);
+}
+
+void TFormRelatAdministrativo::RegistrarEntrega1Click()
+{
+    velix::RegistrarEntrega1Click(*this, *this);
+    if (pnlEntregues->isVisible())
+        velix::LivrosEntregues1Click(*this);
+}
+
+void TFormRelatAdministrativo::LivrosEntregues1Click()
+{
+    velix::LivrosEntregues1Click(*this);
+}
+
+void TFormRelatAdministrativo::btnAbrirEntregueClick()
+{
+    velix::AbreLivroEntregue(pnlEntregues->idEscolhido());
+}
+
+void TFormRelatAdministrativo::btnFecharEntreguesClick()
+{
+    pnlEntregues->hide();
+}
+
+void TFormRelatAdministrativo::mostraLivrosEntregues(const std::vector<EntregaRegistrada> &livros)
+{
+    pnlEntregues->mostra(livros);
+}
+
+void TFormRelatAdministrativo::mostraPrazoEntrega(const QString &texto)
+{
+    lblPrazoEntrega->setText(texto);
 }
 
 void TFormRelatAdministrativo::actConfImpressoraExecute()

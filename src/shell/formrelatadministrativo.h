@@ -9,8 +9,10 @@
 // window or of their panel) and as their QObject::objectName. All members are
 // to be used from the main (user-interface) thread only.
 
+#include "book/entregaview.h"
 #include "book/livroview.h"
 #include "shell/painelcadastro.h"
+#include "shell/painelentregues.h"
 #include "shell/painelidentificacao.h"
 #include "shell/painelinconsistencias.h"
 #include "shell/painelprogresso.h"
@@ -24,6 +26,7 @@
 class QAbstractButton;
 class QAction;
 class QFrame;
+class QLabel;
 class QMenu;
 class QMenuBar;
 class QShortcut;
@@ -31,7 +34,7 @@ class QToolButton;
 
 namespace velix {
 
-class TFormRelatAdministrativo : public QMainWindow, public LivroView {
+class TFormRelatAdministrativo : public QMainWindow, public LivroView, public EntregaView {
     Q_OBJECT
 public:
     /// Creates the window; its creation handler reads the settings file. When
@@ -77,6 +80,10 @@ public:
     void actConfCadExecute();
     void BitBtn36Click();
     void FormatarDescrioDCB1Click();
+    void RegistrarEntrega1Click();
+    void LivrosEntregues1Click();
+    void btnAbrirEntregueClick();
+    void btnFecharEntreguesClick();
 
     // The progress panel, Memo1, the inconsistency panel and the book order
     // as the book commands see them: handed on to the panels.
@@ -94,6 +101,10 @@ public:
     void mostraInconsistencias(const QString &texto) override;
     QString ordemVelix6() const override;
 
+    // The list of the books handed in and the status line with the month due.
+    void mostraLivrosEntregues(const std::vector<EntregaRegistrada> &livros) override;
+    void mostraPrazoEntrega(const QString &texto) override;
+
     // Main menu.
     QMenuBar *mm1;
     QAction *DadosCadastrais1;
@@ -102,6 +113,8 @@ public:
     QMenu *MostrarLivro2;
     QAction *LivroOficial1;
     QAction *LivroNsdosPedidos1;
+    QAction *RegistrarEntrega1;
+    QAction *LivrosEntregues1;
     QAction *Inconsistncias1;
     QMenu *Utilitrios1;
     QAction *ConfigurarImpressora1;
@@ -134,6 +147,9 @@ public:
     QFrame *PainelRelatorios;
     PainelInconsistencias *pnl1;
     PainelProgresso *PainelTermometro;
+    PainelEntregues *pnlEntregues;
+    /// The status line's text: the month due and its deadline.
+    QLabel *lblPrazoEntrega;
 
     // Panels of the client area, above the work area.
     PainelCadastro *PainelConfigLivro;
@@ -160,6 +176,8 @@ private:
     void comando(const char *nome, Handler handler, std::initializer_list<QAbstractButton *> botoes,
                  std::initializer_list<QAction *> itens, Durante durante = Recusa);
     void aplicaCorDeFundo(qint32 valor);
+    /// The status line's month due, once the login has set the pharmacy.
+    void atualizaPrazoEntrega();
 
     QWidget *m_areaCliente;
     QShortcut *m_esc;

@@ -89,6 +89,8 @@ void TFormRelatAdministrativo::actConfCadExecute()
 void TFormRelatAdministrativo::BitBtn36Click()
 {
     PainelConfigLivro->BitBtn36Click();
+    // The book's month may have changed: the status line follows it.
+    atualizaPrazoEntrega();
 }
 
 } // namespace velix

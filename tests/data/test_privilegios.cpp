@@ -10,6 +10,7 @@
 #include "access/login.h"
 #include "access/loginview.h"
 #include "book/acerta.h"
+#include "book/entrega.h"
 #include "book/periodo.h"
 #include "book/prepara.h"
 #include "book/visualizador.h"
@@ -136,6 +137,8 @@ class TestPrivilegios : public QObject {
     }
     void concedeDireitos()
     {
+        // The table of the books handed in before the rights on it.
+        isql(sourceDir() + QStringLiteral("/server/entrega.sql"), farmaciaDb);
         isql(sourceDir() + QStringLiteral("/server/grants.sql"), farmaciaDb);
         isql(sourceDir() + QStringLiteral("/server/grants-interface.sql"), interfaceDb);
         adm(farmaciaDb, QStringLiteral("GRANT VELIX6 TO USER VELIXOP"));
@@ -360,6 +363,81 @@ private slots:
             } catch (const AcessoNegado &) {
             }
         }
+    }
+
+    // The books handed in through the restricted role: registered, listed,
+    // reopened byte for byte; never changed or removed; a role without the
+    // right to add one is refused in Portuguese and nothing is stored.
+    void livrosEntregues()
+    {
+        struct Janela : EntregaView {
+            std::vector<EntregaRegistrada> lista;
+            QString prazo;
+            void mostraLivrosEntregues(const std::vector<EntregaRegistrada> &l) override { lista = l; }
+            void mostraPrazoEntrega(const QString &t) override { prazo = t; }
+        } entregues;
+        RecordingModal modal;
+        RMInstance rm;
+        TDM dm(host);
+        FakeLivroView janela;
+        CNPJLoja = farmacia;
+        NomeUsuario = QStringLiteral("JOAO");
+        EstacaoAtual = QStringLiteral("01");
+        const auto limpa = qScopeGuard([&] {
+            NomeUsuario.clear();
+            // The administrator may remove what the program never does.
+            adm(farmaciaDb, QStringLiteral("DELETE FROM VELIX6_ENTREGA"));
+        });
+
+        QVERIFY(guarded(QStringLiteral("registrar"), [&] { RegistrarEntrega1Click(janela, entregues); }));
+        QVERIFY2(modal.errors.isEmpty(), qPrintable(mostrado(modal)));
+        QVERIFY(guarded(QStringLiteral("registrar"), [&] { RegistrarEntrega1Click(janela, entregues); }));
+        QVERIFY2(modal.errors.isEmpty(), qPrintable(mostrado(modal)));
+        QCOMPARE(consulta(farmaciaDb, QStringLiteral("select cast(count(*) as integer), min(USUARIO), cast(max(EXERCICIO * 100 + MES) as integer) from VELIX6_ENTREGA")),
+                 QStringList{QStringLiteral("2|JOAO|202611")});
+        QVERIFY2(entregues.prazo.contains(QStringLiteral("registrado em ")), qPrintable(entregues.prazo));
+
+        QVERIFY(guarded(QStringLiteral("lista"), [&] { LivrosEntregues1Click(entregues); }));
+        QCOMPARE(entregues.lista.size(), size_t(2));
+        QVERIFY(entregues.lista[0].substitui && entregues.lista[1].substituido);
+
+        const qint32 id = entregues.lista[1].id;
+        modal.saveEachPreviewTo = folders->base() + QStringLiteral("/reaberto.pdf");
+        QVERIFY(guarded(QStringLiteral("abre"), [&] { AbreLivroEntregue(id); }));
+        QVERIFY2(modal.errors.isEmpty(), qPrintable(mostrado(modal)));
+        QCOMPARE(modal.previews.size(), 1);
+        QFile reaberto(modal.saveEachPreviewTo);
+        QVERIFY(reaberto.open(QIODevice::ReadOnly));
+        SQLConnection admin(QStringLiteral("adm"));
+        comoAdministrador(admin, farmaciaDb);
+        const QueryResult guardado =
+            admin.select(QStringLiteral("select PDF, SHA256 from VELIX6_ENTREGA where ID = ?"), {Value::integer(id)});
+        QCOMPARE(reaberto.readAll(), guardado.rows[0][0].blobValue());
+        QCOMPARE(sha256(guardado.rows[0][0].blobValue()), guardado.rows[0][1].textValue());
+        admin.close();
+
+        // Never changed, never removed.
+        for (const QString &sql : {QStringLiteral("UPDATE VELIX6_ENTREGA SET USUARIO = 'X'"),
+                                   QStringLiteral("UPDATE VELIX6_ENTREGA SET PDF = NULL"),
+                                   QStringLiteral("DELETE FROM VELIX6_ENTREGA")}) {
+            try {
+                dm.sqlcon1.executeDirect(sql);
+                QFAIL(qPrintable(sql + QStringLiteral(": not refused")));
+            } catch (const AcessoNegado &) {
+            }
+        }
+        QCOMPARE(consulta(farmaciaDb, QStringLiteral("select cast(count(*) as integer) from VELIX6_ENTREGA")), QStringList{QStringLiteral("2")});
+
+        // A role without the right to add one.
+        adm(farmaciaDb, QStringLiteral("REVOKE INSERT ON VELIX6_ENTREGA FROM ROLE VELIX6"));
+        const auto devolve = qScopeGuard([&] { concedeDireitos(); });
+        modal.clear();
+        dm.sqlcon1.close();   // the next statement connects with the role as it is now
+        guarded(QStringLiteral("registrar"), [&] { RegistrarEntrega1Click(janela, entregues); });
+        const QString m = mostrado(modal);
+        QVERIFY2(m.contains(QStringLiteral("não tem permissão para incluir registros na tabela VELIX6_ENTREGA")), qPrintable(m));
+        QVERIFY(!m.contains(senhaOperador));
+        QCOMPARE(consulta(farmaciaDb, QStringLiteral("select cast(count(*) as integer) from VELIX6_ENTREGA")), QStringList{QStringLiteral("2")});
     }
 
     // A right missing from the role in the middle of a command: the

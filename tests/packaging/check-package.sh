@@ -53,7 +53,7 @@ has - $prog/VELIX6.rav -rw-r--r--
 for f in demo-setup.sh create-db.sh load-sql.sh demo-servidor.sh; do has - $prog/tools/$f -rwxr-xr-x; done
 # The role VELIX6 for a central server: the scripts as they stand in server/.
 here=$(cd "$(dirname "$0")" && pwd)
-for f in grants.sql grants-interface.sql; do
+for f in grants.sql grants-interface.sql entrega.sql; do
   has - $prog/server/$f -rw-r--r--
 done
 for f in schema.sql demo/pharmacy.sql demo/interface.sql demo/korvante-demo.ini; do has - $prog/tools/$f -rw-r--r--; done
@@ -90,7 +90,7 @@ grep -q '^Comment\[pt_BR\]=.' "$desktop" || fail "no Portuguese Comment"
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$desktop" || fail "desktop-file-validate rejects the menu entry"
 fi
-for f in grants.sql grants-interface.sql; do
+for f in grants.sql grants-interface.sql entrega.sql; do
   cmp -s "$tmp/root/$prog/server/$f" "$here/../../server/$f" || fail "$prog/server/$f differs from server/$f"
 done
 grep -q '^GRANT UPDATE (QDE_CAPS_PRESCRITA) ON PEDIFORM TO ROLE VELIX6;' "$tmp/root/$prog/server/grants.sql" \
