@@ -7,11 +7,14 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGraphicsView>
 #include <QLabel>
+#include <QScrollBar>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -21,13 +24,6 @@ namespace {
 const QString previewTitle = QStringLiteral("Report Preview");
 const QString statusTitle = QStringLiteral("Report Status");
 const QString printingStatus = QStringLiteral("Printing page %p");
-
-QString jobTitleOf(const ReportDocument &document)
-{
-    if (const auto *rendered = dynamic_cast<const report::RenderedReport *>(&document))
-        return rendered->jobTitle();
-    return document.title();
-}
 
 } // namespace
 
@@ -56,7 +52,7 @@ ReportPreviewDialog::ReportPreviewDialog(const ReportDocument &document, const P
     // layout; each page is fitted on the sheet, so the preview shows what the
     // printer will get.
     applyPrinterChoice(m_printer, printer, document.pageLayout());
-    m_printer.setDocName(jobTitleOf(document));
+    m_printer.setDocName(document.jobTitle());
 
     m_view = new QPrintPreviewWidget(&m_printer, this);
     connect(m_view, &QPrintPreviewWidget::paintRequested, this,
@@ -78,7 +74,19 @@ ReportPreviewDialog::ReportPreviewDialog(const ReportDocument &document, const P
     add(QStringLiteral("Ampliar"), {QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal), QKeySequence::ZoomIn},
         &ReportPreviewDialog::zoomIn);
     add(QStringLiteral("Reduzir"), {QKeySequence(Qt::Key_Minus), QKeySequence::ZoomOut}, &ReportPreviewDialog::zoomOut);
-    add(QStringLiteral("100 %"), {QKeySequence(Qt::CTRL | Qt::Key_0)}, [this] { m_view->setZoomFactor(1.0); });
+    add(QStringLiteral("Tamanho real"), {QKeySequence(Qt::CTRL | Qt::Key_0)}, [this] {
+        m_view->setZoomMode(QPrintPreviewWidget::CustomZoom);
+        m_view->setZoomFactor(1.0);
+        updatePageLabel();
+    });
+    add(QStringLiteral("Página inteira"), {QKeySequence(Qt::CTRL | Qt::Key_1)}, [this] {
+        m_view->fitInView();
+        updatePageLabel();
+    });
+    add(QStringLiteral("Largura da página"), {QKeySequence(Qt::CTRL | Qt::Key_2)}, [this] {
+        m_view->fitToWidth();
+        updatePageLabel();
+    });
     bar->addSeparator();
     add(QStringLiteral("Primeira"), {QKeySequence(Qt::Key_Home)}, [this] { m_view->setCurrentPage(1); });
     add(QStringLiteral("Anterior"), {QKeySequence(Qt::Key_PageUp)}, &ReportPreviewDialog::previousPage);
@@ -96,10 +104,28 @@ ReportPreviewDialog::ReportPreviewDialog(const ReportDocument &document, const P
     layout->addWidget(bar);
     layout->addWidget(m_view, 1);
 
-    m_view->setZoomMode(QPrintPreviewWidget::CustomZoom);
-    m_view->setZoomFactor(1.0);
+    // It opens with the page's width filling the window; the percentage
+    // follows the window's size.
+    m_view->fitToWidth();
     m_view->updatePreview();
+    m_view->installEventFilter(this);
     updatePageLabel();
+}
+
+bool ReportPreviewDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        QTimer::singleShot(0, this, [this] {
+            // Laid out at last: the preview starts at the top of the first page.
+            qDebug() << "DBG" << m_view->size() << m_view->currentPage() << m_view->zoomFactor();
+            if (!m_atTop && m_view->isVisible()) {
+                m_atTop = true;
+                if (auto *pages = m_view->findChild<QGraphicsView *>())
+                    pages->verticalScrollBar()->setValue(pages->verticalScrollBar()->minimum());
+            }
+            updatePageLabel();
+        });
+    return QDialog::eventFilter(watched, event);
 }
 
 void ReportPreviewDialog::updatePageLabel()
@@ -160,6 +186,8 @@ void ReportPreviewDialog::save()
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setNameFilters(filters);
+    if (!m_document.proposedFileName().isEmpty())
+        dialog.selectFile(m_document.proposedFileName());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QString fileName = previewSaveFileName(dialog.selectedFiles().first(), dialog.selectedNameFilter());
