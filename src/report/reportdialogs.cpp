@@ -88,10 +88,16 @@ ReportPreviewDialog::ReportPreviewDialog(const ReportDocument &document, const P
         updatePageLabel();
     });
     bar->addSeparator();
-    add(QStringLiteral("Primeira"), {QKeySequence(Qt::Key_Home)}, [this] { m_view->setCurrentPage(1); });
+    add(QStringLiteral("Primeira"), {QKeySequence(Qt::Key_Home)}, [this] {
+        m_moved = true;
+        m_view->setCurrentPage(1);
+    });
     add(QStringLiteral("Anterior"), {QKeySequence(Qt::Key_PageUp)}, &ReportPreviewDialog::previousPage);
     add(QStringLiteral("Próxima"), {QKeySequence(Qt::Key_PageDown)}, &ReportPreviewDialog::nextPage);
-    add(QStringLiteral("Última"), {QKeySequence(Qt::Key_End)}, [this] { m_view->setCurrentPage(m_view->pageCount()); });
+    add(QStringLiteral("Última"), {QKeySequence(Qt::Key_End)}, [this] {
+        m_moved = true;
+        m_view->setCurrentPage(m_view->pageCount());
+    });
     m_pageLabel = new QLabel(bar);
     m_pageLabel->setContentsMargins(12, 0, 12, 0);
     bar->addWidget(m_pageLabel);
@@ -109,22 +115,36 @@ ReportPreviewDialog::ReportPreviewDialog(const ReportDocument &document, const P
     m_view->fitToWidth();
     m_view->updatePreview();
     m_view->installEventFilter(this);
+    if (auto *pages = m_view->findChild<QGraphicsView *>()) {
+        pages->installEventFilter(this);
+        pages->viewport()->installEventFilter(this);
+        pages->verticalScrollBar()->installEventFilter(this);
+    }
+    // Until the user moves, laying the window out (maximised by the window
+    // manager, say) keeps the first page at the top.
+    connect(m_view, &QPrintPreviewWidget::previewChanged, this, [this] {
+        if (!m_moved && m_view->currentPage() > 1)
+            m_view->setCurrentPage(1);
+    });
     updatePageLabel();
 }
 
 bool ReportPreviewDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_view && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
-        QTimer::singleShot(0, this, [this] {
-            // Laid out at last: the preview starts at the top of the first page.
-            qDebug() << "DBG" << m_view->size() << m_view->currentPage() << m_view->zoomFactor();
-            if (!m_atTop && m_view->isVisible()) {
-                m_atTop = true;
-                if (auto *pages = m_view->findChild<QGraphicsView *>())
-                    pages->verticalScrollBar()->setValue(pages->verticalScrollBar()->minimum());
-            }
-            updatePageLabel();
-        });
+    switch (event->type()) {
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+        m_moved = true;   // the user scrolls the pages
+        break;
+    case QEvent::Resize:
+    case QEvent::Show:
+        if (watched == m_view)
+            QTimer::singleShot(0, this, &ReportPreviewDialog::updatePageLabel);
+        break;
+    default:
+        break;
+    }
     return QDialog::eventFilter(watched, event);
 }
 
@@ -136,24 +156,28 @@ void ReportPreviewDialog::updatePageLabel()
 
 void ReportPreviewDialog::zoomIn()
 {
+    m_moved = true;
     m_view->zoomIn();
     updatePageLabel();
 }
 
 void ReportPreviewDialog::zoomOut()
 {
+    m_moved = true;
     m_view->zoomOut();
     updatePageLabel();
 }
 
 void ReportPreviewDialog::nextPage()
 {
+    m_moved = true;
     m_view->setCurrentPage(std::min(m_view->pageCount(), m_view->currentPage() + 1));
     updatePageLabel();
 }
 
 void ReportPreviewDialog::previousPage()
 {
+    m_moved = true;
     m_view->setCurrentPage(std::max(1, m_view->currentPage() - 1));
     updatePageLabel();
 }

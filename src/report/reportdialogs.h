@@ -60,7 +60,7 @@ private:
     QPrinter m_printer;
     QPrintPreviewWidget *m_view;
     QLabel *m_pageLabel;
-    bool m_atTop = false;
+    bool m_moved = false;   ///< the user has paged, zoomed or gone to an end
 };
 
 } // namespace velix
