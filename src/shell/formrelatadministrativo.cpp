@@ -134,6 +134,10 @@ TFormRelatAdministrativo::TFormRelatAdministrativo(QWidget *parent) : QMainWindo
     m_areaCliente->setObjectName(QStringLiteral("areaCliente"));
     m_areaCliente->setMinimumSize(AreaMinima);
     m_rolagem->setWidget(m_areaCliente);
+    // The area paints the colour of the settings itself; until then the
+    // window's own shows through.
+    m_areaCliente->setAutoFillBackground(false);
+    m_rolagem->viewport()->setAutoFillBackground(false);
     setCentralWidget(m_rolagem);
 
     criaComandos();
