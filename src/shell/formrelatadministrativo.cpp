@@ -451,9 +451,21 @@ bool TFormRelatAdministrativo::eventFilter(QObject *watched, QEvent *e)
     return QMainWindow::eventFilter(watched, e);
 }
 
+void TFormRelatAdministrativo::confereMoldura()
+{
+    if (!m_aguardaMoldura || frameGeometry() == geometry())
+        return;   // no frame yet
+    m_aguardaMoldura = false;
+    QScreen *tela = screen();
+    if (tela && !tela->availableGeometry().contains(frameGeometry()))
+        posiciona();
+}
+
 bool TFormRelatAdministrativo::event(QEvent *e)
 {
     const bool r = QMainWindow::event(e);
+    if (m_aguardaMoldura && (e->type() == QEvent::Move || e->type() == QEvent::Resize))
+        QTimer::singleShot(0, this, [this] { confereMoldura(); });
     if (e->type() == QEvent::WindowActivate)
         guarded(QStringLiteral("FormActivate"), [this] { FormActivate(); });
     return r;
@@ -465,12 +477,12 @@ void TFormRelatAdministrativo::showEvent(QShowEvent *e)
     if (!m_mostrada) {
         m_mostrada = true;
         // Once the window manager has given the window its frame, the frame
-        // too must lie inside the screen.
-        QTimer::singleShot(0, this, [this] {
-            QScreen *tela = screen();
-            if (tela && !tela->availableGeometry().contains(frameGeometry()))
-                posiciona();
-        });
+        // too must lie inside the screen. The frame is not announced: it is
+        // looked at when the window moves and a few times in its first second.
+        m_aguardaMoldura = true;
+        for (int ms : {0, 100, 300, 1000})
+            QTimer::singleShot(ms, this, [this] { confereMoldura(); });
+        QTimer::singleShot(1001, this, [this] { m_aguardaMoldura = false; });
         guarded(QStringLiteral("FormShow"), [this] { FormShow(); });
     }
 }

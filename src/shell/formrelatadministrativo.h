@@ -188,6 +188,10 @@ private:
     QScrollArea *m_rolagem;
     QWidget *m_areaCliente;
     int m_linhaAchado = -1;
+    /// Shown, and the window manager's frame not yet seen.
+    bool m_aguardaMoldura = false;
+    /// Once the frame is known: placed again when it reaches off the screen.
+    void confereMoldura();
     QShortcut *m_esc;
     QAbstractButton *m_botaoCancelar = nullptr;
     bool m_mostrada = false;
