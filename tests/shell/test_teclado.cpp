@@ -269,6 +269,38 @@ private slots:
         QCOMPARE(dialogos->messages.size(), 1);
     }
 
+    // A double-click on a finding line opens it as Enter does; on the
+    // report's title it opens nothing.
+    void findingByDoubleClick()
+    {
+        test::FbFixture banco(*pastas, test::FbFixture::Demo);
+        pastas->writeFile(QStringLiteral("root/DM.VELIX6.TXT"),
+                          "RELAT\xD3RIO DE ERROS DE CONSIST\xCANCIA\r\n==================================\r\n  \r\n"
+                          "01.1234.1 \"CRM\" n\xE3o encontrado\r\n");
+        auto p = inicia();
+        TFormRelatAdministrativo *w = p->janela();
+        QVERIFY(mostra(w));
+        CNPJLoja = QStringLiteral("12345678000195");
+        w->Inconsistncias1->trigger();
+        QVERIFY(w->pnl1->isVisible());
+        QPlainTextEdit *mmo1 = w->pnl1->mmo1;
+        const auto pontoDaLinha = [mmo1](int linha) {
+            QTextCursor c(mmo1->document()->findBlockByNumber(linha));
+            return mmo1->cursorRect(c).center() + QPoint(4, 0);
+        };
+        QTest::mouseDClick(mmo1->viewport(), Qt::LeftButton, {}, pontoDaLinha(0));
+        QVERIFY(!w->pnl1->pnlAchado->isVisible());
+        QTest::mouseDClick(mmo1->viewport(), Qt::LeftButton, {}, pontoDaLinha(3));
+        QVERIFY(w->pnl1->pnlAchado->isVisible());
+        QVERIFY2(w->pnl1->pnlAchado->text().contains(QStringLiteral("01.1234.1")), qPrintable(w->pnl1->pnlAchado->text()));
+        QVERIFY(w->pnl1->pnlAchado->text().contains(verificacoes()[8].significado.toHtmlEscaped()));
+        QVERIFY2(dialogos->errors.isEmpty(), qPrintable(dialogos->errors.value(0).message));
+        // The report as the file holds it, untouched.
+        QCOMPARE(mmo1->toPlainText(), QStringLiteral("RELATÓRIO DE ERROS DE CONSISTÊNCIA\n==================================\n  \n"
+                                                     "01.1234.1 \"CRM\" não encontrado"));
+        w->close();
+    }
+
     // The help names the version, the files the program uses and every finding.
     void help()
     {
