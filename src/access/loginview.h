@@ -16,6 +16,8 @@ public:
     virtual void setNome(const QString &text) = 0;
     virtual QString senha() const = 0;             ///< text of EditSenhaU
     virtual void focusNome() = 0;
+    /// The focus back in EditSenhaU after a refused password, its text
+    /// selected so that what is typed next replaces it.
     virtual void focusSenha() = 0;
 
     /// A successful check: hide PainelLogin, empty EditNome and EditSenhaU,

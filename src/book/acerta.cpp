@@ -22,6 +22,15 @@ std::pair<QDate, QDate> periodoAcerto(const QString &exercicio, const QString &m
     return {converteData(dias.primeiro), converteData(dias.ultimo)};
 }
 
+QString situacaoDoAcerto(int preenchidas)
+{
+    if (preenchidas == 0)
+        return QStringLiteral("Nenhuma quantidade prescrita preenchida");
+    if (preenchidas == 1)
+        return QStringLiteral("1 quantidade prescrita preenchida");
+    return QStringLiteral("%1 quantidades prescritas preenchidas").arg(preenchidas);
+}
+
 void Acerta_Caps_Prescrita(LivroView &janela)
 {
     ComandoExclusivo exclusivo(QStringLiteral("a correção das quantidades prescritas"));
@@ -80,6 +89,7 @@ void Acerta_Caps_Prescrita(LivroView &janela)
 
     // The check of the rows; datasets closed by `fecha`, the panel hidden by `painel`.
     Verifica_Inconsistencias(janela, livro->escritas, livro->linhas, false);
+    janela.setSituacao(situacaoDoAcerto(livro->prescritasPreenchidas));
 }
 
 } // namespace velix

@@ -22,6 +22,11 @@ namespace velix {
 /// "'<text>' is not a valid date".
 std::pair<QDate, QDate> periodoAcerto(const QString &exercicio, const QString &mes);
 
+/// The status line after the correction: "Nenhuma quantidade prescrita
+/// preenchida", "1 quantidade prescrita preenchida", "3 quantidades
+/// prescritas preenchidas".
+QString situacaoDoAcerto(int preenchidas);
+
 /// The command: month from DADOSGER (periodoAcerto, before anything changes),
 /// every order of the month, the pharmacy's book rebuilt from the formulas of
 /// the store's laboratory of the orders typed "Pedido" with NPED above 0 (the
@@ -29,7 +34,8 @@ std::pair<QDate, QDate> periodoAcerto(const QString &exercicio, const QString &m
 /// formula that gets a row filled in, the rows checked and the error report
 /// written and shown when something was found. The rebuild is one
 /// transaction, committed before the check; a failure leaves the previous book
-/// and PEDIFORM as they were. The window is repainted but processes no other
+/// and PEDIFORM as they were. At the end the inconsistency panel's status
+/// line says how many prescribed counts were filled (situacaoDoAcerto). The window is repainted but processes no other
 /// message while it runs.
 void Acerta_Caps_Prescrita(LivroView &janela);
 

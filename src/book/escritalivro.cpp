@@ -80,8 +80,9 @@ QString blocoInsereLinhas(int n)
            + corpo.join(QLatin1Char(' ')) + QStringLiteral(" SUSPEND; END");
 }
 
-void gravaPrescritasAusentes(SQLConnection &con, const std::vector<FormulaMes *> &formulas)
+int gravaPrescritasAusentes(SQLConnection &con, const std::vector<FormulaMes *> &formulas)
 {
+    int preenchidas = 0;
     static QHash<int, QString> textos;
     std::vector<FormulaMes *> ausentes;
     for (FormulaMes *f : formulas)
@@ -112,6 +113,8 @@ void gravaPrescritasAusentes(SQLConnection &con, const std::vector<FormulaMes *>
                 const int estado = h.kind() == Value::Kind::Integer ? h.integerValue() : 0;
                 if (estado == 0) {
                     f.qdeCapsPrescrita = r[size_t(2 * i)];
+                    if (!feita[size_t(i)] && !prescritaAusente(f.qdeCapsPrescrita))
+                        ++preenchidas;
                     feita[size_t(i)] = true;
                 } else if (!feita[size_t(i)]) {
                     pendente = true;
@@ -127,6 +130,7 @@ void gravaPrescritasAusentes(SQLConnection &con, const std::vector<FormulaMes *>
             avisaEspera(int((relogio.elapsed() + 500) / 1000));
         }
     }
+    return preenchidas;
 }
 
 int escreveFormula(SQLConnection &con, LivroGravado &livro, FormulaMes &f, const QString &medico, const QString &crm,

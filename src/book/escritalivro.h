@@ -38,8 +38,8 @@ bool recebeLinhas(const FormulaMes &f);
 /// whose count is missing (prescritaAusente), in blocks, and sets each one's
 /// qdeCapsPrescrita to the count stored afterwards (another user's count, when
 /// one was stored meanwhile, is kept). Formulas whose count is not missing
-/// are not sent.
-void gravaPrescritasAusentes(SQLConnection &con, const std::vector<FormulaMes *> &formulas);
+/// are not sent. Returns how many missing counts are now stored.
+int gravaPrescritasAusentes(SQLConnection &con, const std::vector<FormulaMes *> &formulas);
 
 /// Writes the book rows of one formula of an order (prescriber `medico`,
 /// `crm`) for pharmacy `cnpj`: one row per component line with a non-empty

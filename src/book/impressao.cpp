@@ -1,7 +1,7 @@
 #include "book/impressao.h"
 
 #include "book/entrega.h"
-
+#include "book/periodo.h"
 #include "data/sqltext.h"
 #include "data/tabelas.h"
 #include "data/udm.h"
@@ -9,6 +9,7 @@
 #include "report/datasetconnection.h"
 #include "report/uRM.h"
 
+#include <QRegularExpression>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -28,11 +29,25 @@ bool soLinhaVazia(ClientDataSet &livro)
     return livro.recordCount() == 1 && emBranco(livro, "DESCRICAO") && emBranco(livro, "DCB");
 }
 
+// The book's name from the open registration data.
+DocumentName nomeDoLivroAberto(TipoLivro tipo)
+{
+    ClientDataSet &dadosGer = DM().DadosGer;
+    if (!dadosGer.active() || dadosGer.isEmpty())
+        return nomeDoLivro(tipo, QString(), QString(), QString());
+    const auto campo = [&](const char *nome) { return dadosGer.fieldByName(QLatin1String(nome)).asString(); };
+    QString farmacia = campo("FIRMA").trimmed();
+    if (farmacia.isEmpty())
+        farmacia = campo("FARMACIA");
+    return nomeDoLivro(tipo, campo("MES"), campo("EXERCICIO"), farmacia);
+}
+
 // Runs a report over the data module's book rows and registration data; the
 // connections point at them only while the report runs.
-void executa(const QString &report)
+void executa(const QString &report, TipoLivro tipo = TipoLivro::Oficial)
 {
     TDM &dm = DM();
+    const DocumentName nome = nomeDoLivroAberto(tipo);
     TRM &modulo = reportModule();
     DataSetConnection velix6(dm.VELIX6);
     DataSetConnection dadosGer(dm.DadosGer);
@@ -42,7 +57,7 @@ void executa(const QString &report)
         modulo.rvdsVELIX6.DataSet = nullptr;
         modulo.rvdsDadosGer.DataSet = nullptr;
     });
-    modulo.rvprjct1.execute(report);
+    modulo.rvprjct1.execute(report, nome);
 }
 
 // The official book ("rptOficial" or "vazio"): handed in two copies, so its
@@ -64,6 +79,33 @@ void executaOficial(const QString &report, LivroView &janela)
 }
 
 } // namespace
+
+DocumentName nomeDoLivro(TipoLivro tipo, const QString &mes, const QString &exercicio, const QString &farmacia)
+{
+    const QString m = mes.trimmed();
+    const QString ano = cut(exercicio, 4).trimmed();
+    const QString f = farmacia.trimmed();
+    const QString traco = QStringLiteral(" – ");
+    QString titulo = QStringLiteral("Livro B2");
+    const QString periodo = (m + QLatin1Char(' ') + ano).trimmed();
+    if (!periodo.isEmpty())
+        titulo += traco + periodo;
+    if (!f.isEmpty())
+        titulo += traco + f;
+    QString arquivo = QStringLiteral("livro-b2");
+    static const QRegularExpression digitos(QStringLiteral("^[0-9]+$"));
+    if (digitos.match(ano).hasMatch()) {
+        arquivo += QLatin1Char('-') + ano;
+        const QString primeiro = diasDoMes(m, ano).primeiro;
+        if (!primeiro.isEmpty())
+            arquivo += QLatin1Char('-') + primeiro.mid(3, 2);
+    }
+    if (tipo == TipoLivro::Detalhamento) {
+        titulo += traco + QStringLiteral("Detalhamento");
+        arquivo += QStringLiteral("-detalhamento");
+    }
+    return {titulo, arquivo + QStringLiteral(".pdf")};
+}
 
 void Abre_Livro(const LivroView &janela)
 {
@@ -91,7 +133,7 @@ void LivroNsdosPedidos1Click(LivroView &janela)
 {
     DM().AbreDadosGer();
     Abre_Livro(janela);
-    executa(QStringLiteral("rptDetalha"));
+    executa(QStringLiteral("rptDetalha"), TipoLivro::Detalhamento);
     DM().DadosGer.close();
     janela.Habilita_Botoes_Relatorios();
 }

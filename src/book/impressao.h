@@ -10,15 +10,33 @@
 
 #include "book/livroview.h"
 #include "book/ordemlivro.h"
+#include "platform/modal.h"
 
 namespace velix {
+
+/// Which printed book.
+enum class TipoLivro { Oficial, Detalhamento };
+
+/// What a printed book is called: the print job, the PDF's title and the
+/// file name the preview proposes. For the book month `mes` (MES, blanks
+/// around it dropped), the year `exercicio` (EXERCICIO, first 4 characters,
+/// blanks dropped) and the pharmacy `farmacia` (DADOSGER's FIRMA, else its
+/// FARMACIA; blanks around dropped): the title "Livro B2 – NOVEMBRO 2026 –
+/// Farmácia Modelo" (each part left out with its " – " when empty), the file
+/// "livro-b2-2026-11.pdf" (the month's number by the month table of
+/// diasDoMes(); "livro-b2-2026.pdf" for a month not in the table,
+/// "livro-b2.pdf" for a year that is not all digits). The detailed book adds " – Detalhamento"
+/// to the title and "-detalhamento" before ".pdf". The official book and the
+/// empty book ("vazio") share the official name.
+DocumentName nomeDoLivro(TipoLivro tipo, const QString &mes, const QString &exercicio, const QString &farmacia);
 
 /// Opens DM().VELIX6 with the pharmacy's book rows (CNPJLoja) in the book
 /// order of janela.ordemVelix6().
 void Abre_Livro(const LivroView &janela);
 
 /// The official book: "vazio" when the book holds only the empty-book row,
-/// "rptOficial" otherwise. Returns when the preview is closed.
+/// "rptOficial" otherwise. Returns when the preview is closed. Each book is
+/// named by nomeDoLivro() from the registration data.
 void LivroOficial1Click(LivroView &janela);
 
 /// The detailed book "rptDetalha".

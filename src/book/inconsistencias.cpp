@@ -1,5 +1,6 @@
 #include "book/inconsistencias.h"
 
+#include "book/impressao.h"
 #include "data/dataset.h"
 #include "data/udm.h"
 #include "platform/arquivo.h"
@@ -76,29 +77,134 @@ QString identificacaoLinha(const LinhaLivro &linha)
            + QString::number(linha.nformula);
 }
 
+const std::vector<Verificacao> &verificacoes()
+{
+    static const QString pedidos = QStringLiteral("no cadastro de pedidos do KORVANTE");
+    static const QString deNovo = QStringLiteral(" e prepare o livro de novo.");
+    static const std::vector<Verificacao> tabela{
+        {QStringLiteral(" \"DCB\" não encontrado"),
+         QStringLiteral("O componente da lista B2 não tem código DCB: informe o DCB no cadastro de componentes do "
+                        "KORVANTE") + deNovo},
+        {QStringLiteral(" \"Descrição\" não encontrada"),
+         QStringLiteral("O código DCB do componente não tem descrição: cadastre-a na tabela DCB do KORVANTE") + deNovo},
+        {QStringLiteral(" \"Medicamento\" não encontrado"),
+         QStringLiteral("A linha do livro está sem o medicamento: prepare o livro de novo.")},
+        {QStringLiteral(" \"Apresentação\" não encontrada"),
+         QStringLiteral("A linha está sem a forma farmacêutica e a quantidade: confira a fórmula ") + pedidos + deNovo},
+        {QStringLiteral(" \"Nº Notificação\" não encontrado"),
+         QStringLiteral("A fórmula está sem o número da notificação de receita: informe-o na fórmula, ") + pedidos
+             + QLatin1Char(',') + deNovo},
+        {QStringLiteral(" \"Data Prescrição\" maior que a data atual."),
+         QStringLiteral("A data da prescrição é posterior a hoje: corrija-a na fórmula, ") + pedidos + QLatin1Char(',')
+             + deNovo},
+        {QStringLiteral(" \"Data Prescrição\" não informada."),
+         QStringLiteral("A fórmula está sem a data da prescrição: informe-a na fórmula, ") + pedidos + QLatin1Char(',')
+             + deNovo},
+        {QStringLiteral(" \"Médico\" não encontrado"),
+         QStringLiteral("O pedido está sem o nome do médico que prescreveu: informe-o no pedido, ") + pedidos
+             + QLatin1Char(',') + deNovo},
+        {QStringLiteral(" \"CRM\" não encontrado"),
+         QStringLiteral("O pedido está sem o CRM do médico que prescreveu: informe-o no pedido, ") + pedidos
+             + QLatin1Char(',') + deNovo},
+        {QStringLiteral(" \"Qde. Prescrita\" não encontrada"),
+         QStringLiteral("A fórmula está sem a quantidade de cápsulas prescrita: informe-a na fórmula, ") + pedidos
+             + QStringLiteral(", ou use \"Acertar Qde. Caps. Prescrita\" (menu deste painel), que a preenche com a "
+                              "quantidade dispensada.")},
+        {QStringLiteral(" \"Qde. Dispensada\" não encontrada"),
+         QStringLiteral("A fórmula está sem a quantidade de cápsulas dispensada: informe-a na fórmula, ") + pedidos
+             + QLatin1Char(',') + deNovo},
+    };
+    return tabela;
+}
+
 QStringList achadosDaLinha(const LinhaLivro &l, const QDate &hoje)
 {
+    const std::vector<Verificacao> &v = verificacoes();
+    const bool encontrado[] = {
+        l.dcb.isEmpty(),
+        l.descricao.isEmpty(),
+        l.medicamento.isEmpty(),
+        l.apresentacao.isEmpty(),
+        l.numeroNotificacao.isEmpty(),
+        l.data.isValid() && l.data > hoje,
+        !l.data.isValid(),
+        l.medico.isEmpty(),
+        l.crm.isEmpty(),
+        comecaComZero(l.qdePrescricao),
+        comecaComZero(l.qdeDispensada),
+    };
     QString id;   // formed for the first finding
     QStringList achados;
-    const auto achado = [&](bool quando, const char *mensagem) {
-        if (!quando)
-            return;
+    for (size_t i = 0; i < v.size(); ++i) {
+        if (!encontrado[i])
+            continue;
         if (id.isEmpty())
             id = identificacaoLinha(l);
-        achados << id + QString::fromUtf8(mensagem);
-    };
-    achado(l.dcb.isEmpty(), " \"DCB\" não encontrado");
-    achado(l.descricao.isEmpty(), " \"Descrição\" não encontrada");
-    achado(l.medicamento.isEmpty(), " \"Medicamento\" não encontrado");
-    achado(l.apresentacao.isEmpty(), " \"Apresentação\" não encontrada");
-    achado(l.numeroNotificacao.isEmpty(), " \"Nº Notificação\" não encontrado");
-    achado(l.data.isValid() && l.data > hoje, " \"Data Prescrição\" maior que a data atual.");
-    achado(!l.data.isValid(), " \"Data Prescrição\" não informada.");
-    achado(l.medico.isEmpty(), " \"Médico\" não encontrado");
-    achado(l.crm.isEmpty(), " \"CRM\" não encontrado");
-    achado(comecaComZero(l.qdePrescricao), " \"Qde. Prescrita\" não encontrada");
-    achado(comecaComZero(l.qdeDispensada), " \"Qde. Dispensada\" não encontrada");
+        achados << id + v[i].mensagem;
+    }
     return achados;
+}
+
+std::optional<AchadoNoLivro> achadoNoLivro(const QStringList &relatorio, int indice,
+                                           const std::vector<LinhaExaminada> &linhas, const QDate &hoje)
+{
+    if (indice < 0 || indice >= relatorio.size())
+        return std::nullopt;
+    const QString &texto = relatorio.at(indice);
+    const std::vector<Verificacao> &v = verificacoes();
+    int qual = -1;
+    for (int i = 0; i < int(v.size()); ++i)
+        if (texto.endsWith(v[size_t(i)].mensagem) && (qual < 0 || v[size_t(i)].mensagem.size() > v[size_t(qual)].mensagem.size()))
+            qual = i;
+    if (qual < 0)
+        return std::nullopt;
+    const QString id = texto.left(texto.size() - v[size_t(qual)].mensagem.size());
+    if (id.isEmpty() || id.contains(QLatin1Char(' ')))
+        return std::nullopt;
+
+    AchadoNoLivro achado{texto, id, qual, std::nullopt};
+    // The same line earlier in the report: this one stands for a later row.
+    int anteriores = 0;
+    for (int i = 0; i < indice; ++i)
+        if (relatorio.at(i) == texto)
+            ++anteriores;
+    const LinhaLivro *mesmaIdentificacao = nullptr;
+    for (const LinhaExaminada &l : linhas) {
+        if (!l || identificacaoLinha(*l) != id)
+            continue;
+        if (!mesmaIdentificacao)
+            mesmaIdentificacao = &*l;
+        if (achadosDaLinha(*l, hoje).contains(texto) && anteriores-- == 0) {
+            achado.linha = *l;
+            return achado;
+        }
+    }
+    if (mesmaIdentificacao)
+        achado.linha = *mesmaIdentificacao;
+    return achado;
+}
+
+QList<std::pair<QString, QString>> camposDoAchado(const AchadoNoLivro &achado)
+{
+    QList<std::pair<QString, QString>> campos;
+    if (const std::optional<LinhaLivro> &l = achado.linha) {
+        QString substancia = l->dcb.trimmed();
+        if (!l->descricao.trimmed().isEmpty())
+            substancia += (substancia.isEmpty() ? QString() : QStringLiteral(" – ")) + l->descricao.trimmed();
+        campos = {
+            {QStringLiteral("Nº Notificação"), l->numeroNotificacao},
+            {QStringLiteral("Data Prescrição"),
+             l->data.isValid() ? l->data.toString(QStringLiteral("dd/MM/yyyy")) : QString()},
+            {QStringLiteral("Médico"), l->medico},
+            {QStringLiteral("CRM"), l->crm},
+            {QStringLiteral("Substância"), substancia},
+            {QStringLiteral("Apresentação"), l->apresentacao},
+            {QStringLiteral("Qde. Prescrita"), l->qdePrescricao},
+            {QStringLiteral("Qde. Dispensada"), l->qdeDispensada},
+        };
+    }
+    campos.append({QStringLiteral("Pedido"), achado.identificacao});
+    return campos;
 }
 
 std::vector<LinhaExaminada> leLinhasLivro(ClientDataSet &livro)
@@ -136,6 +242,17 @@ void gravaInconsistencias(const QStringList &linhas)
 QString leArquivoInconsistencias()
 {
     return textoDoArquivo(readCp1252File(arquivoInconsistencias()));
+}
+
+bool abreAchado(const LivroView &livro, AchadoView &view, const QStringList &relatorio, int indice)
+{
+    if (!achadoNoLivro(relatorio, indice, {}, QDate::currentDate()))
+        return false;
+    Abre_Livro(livro);
+    const std::optional<AchadoNoLivro> achado =
+        achadoNoLivro(relatorio, indice, leLinhasLivro(DM().VELIX6), QDate::currentDate());
+    view.mostraAchado(*achado);
+    return true;
 }
 
 bool mostraArquivoInconsistencias(InconsistenciasView &janela)

@@ -11,9 +11,11 @@
 
 #include <QDate>
 #include <QString>
+#include <QList>
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace velix {
@@ -63,6 +65,18 @@ QString identificacaoLinha(const LinhaLivro &linha);
 /// An empty DATA is never later than today; an empty quantity is no finding.
 QStringList achadosDaLinha(const LinhaLivro &linha, const QDate &hoje);
 
+/// One of the eleven checks above: the message that follows the row's
+/// identification in a finding line, and one sentence for the pharmacist on
+/// what the finding means and where it is mended.
+struct Verificacao {
+    QString mensagem;     ///< " "CRM" não encontrado", with its leading blank
+    QString significado;
+};
+
+/// The eleven checks in the order of achadosDaLinha().
+const std::vector<Verificacao> &verificacoes();
+
+
 /// A book row as the check takes it: empty when the row cannot be identified
 /// (NPEDIDO or NFORMULA is not a whole number); such a row gives no line.
 using LinhaExaminada = std::optional<LinhaLivro>;
@@ -74,6 +88,50 @@ std::vector<LinhaExaminada> leLinhasLivro(ClientDataSet &livro);
 /// The finding lines of one row, as achadosDaLinha() gives them; none for a
 /// row that cannot be identified.
 QStringList examinaLinhaLivro(const LinhaExaminada &linha, const QDate &hoje);
+
+/// A finding line of the error report followed to its book row.
+struct AchadoNoLivro {
+    QString linhaRelatorio;          ///< the line as the report holds it
+    QString identificacao;           ///< "01.4711.2": estação.pedido.fórmula
+    int verificacao = 0;             ///< its index in verificacoes()
+    std::optional<LinhaLivro> linha; ///< the book row; empty when the book no longer holds it
+};
+
+/// Line `indice` of the report `relatorio` (its lines, header included)
+/// followed to its row. The line is a finding when it ends in one of the
+/// eleven messages (the longest that matches) and what stands before the
+/// message is a non-empty identification without blanks; otherwise (a
+/// header line, a blank line, an index outside the report) nullopt. The row:
+/// when the line is the n-th line of the report with exactly this text, the
+/// n-th of `linhas` (book order) whose achadosDaLinha(…, hoje) hold that
+/// text; when fewer rows hold it (the book changed since the report was
+/// written), the first row with the same identification; none when no row
+/// has it.
+std::optional<AchadoNoLivro> achadoNoLivro(const QStringList &relatorio, int indice,
+                                           const std::vector<LinhaExaminada> &linhas, const QDate &hoje);
+
+/// The book row of a finding as the pharmacist reads it, label and value in
+/// order: "Nº Notificação", "Data Prescrição" (dd/mm/yyyy, empty when
+/// missing), "Médico", "CRM", "Substância" (DCB " – " DESCRICAO, either
+/// alone when the other is blank), "Apresentação", "Qde. Prescrita",
+/// "Qde. Dispensada", "Pedido" (estação.pedido.fórmula); values as stored.
+/// Without a row only "Pedido", from the finding's identification.
+QList<std::pair<QString, QString>> camposDoAchado(const AchadoNoLivro &achado);
+
+/// Where a finding opened in the inconsistency panel is shown.
+class AchadoView {
+public:
+    virtual ~AchadoView() = default;
+    /// Shows the finding's row (camposDoAchado) and the meaning of its check
+    /// beside the report.
+    virtual void mostraAchado(const AchadoNoLivro &achado) = 0;
+};
+
+/// Opening line `indice` of the shown report `relatorio` in the inconsistency
+/// panel: the pharmacy's book rows are read in book order (Abre_Livro) and
+/// the finding, when the line is one, goes to `view`; returns false and shows
+/// nothing for a line that is no finding.
+bool abreAchado(const LivroView &livro, AchadoView &view, const QStringList &relatorio, int indice);
 
 /// The error report file: rootPath("DM.VELIX6.TXT").
 QString arquivoInconsistencias();

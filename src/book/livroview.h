@@ -20,6 +20,9 @@ public:
     /// Replaces the text of mmo1 with `texto`, shows pnl1 at its place in the
     /// work area (the panel knows it) and puts the keyboard focus into mmo1.
     virtual void mostraInconsistencias(const QString &texto) = 0;
+    /// The panel's status line: what the last command on the report did
+    /// ("3 quantidades prescritas preenchidas"); empty clears it.
+    virtual void setSituacao(const QString &texto) { (void)texto; }
 };
 
 /// Everything the book commands need of the window.

@@ -19,6 +19,7 @@ LivroReconstruido gravaLivro(std::optional<TransactionScope> &scope, SQLConnecti
         if (p.recebe)
             chaves.push_back({p.estacao, p.npedido, p.data});
     DadosMes mes = DadosMes::le(con, chaves, modo.laboratorio);
+    LivroReconstruido r;
 
     // The prescribed counts the walk will need written back, in blocks.
     {
@@ -28,10 +29,9 @@ LivroReconstruido gravaLivro(std::optional<TransactionScope> &scope, SQLConnecti
                 for (FormulaMes &f : mes.formulas(p.estacao, p.npedido))
                     if (recebeLinhas(f))
                         comLinhas.push_back(&f);
-        gravaPrescritasAusentes(con, comLinhas);
+        r.prescritasPreenchidas = gravaPrescritasAusentes(con, comLinhas);
     }
 
-    LivroReconstruido r;
     LivroGravado livro(con);
     livro.reserva(mes.quantidadeLinhas());
     Ritmo compasso;

@@ -48,6 +48,7 @@ struct ModoReconstrucao {
 /// in book order.
 struct LivroReconstruido {
     int escritas = 0;
+    int prescritasPreenchidas = 0;   ///< formulas whose missing prescribed count was written back
     std::vector<LinhaExaminada> linhas;
 };
 

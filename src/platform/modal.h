@@ -30,12 +30,24 @@ struct PrinterChoice {
     bool collate = true;
 };
 
+/// What a document is called outside the program: `title` names the print
+/// job and is the PDF's title; `fileName` is the name the preview proposes
+/// when the document is saved. Empty: the report engine's own.
+struct DocumentName {
+    QString title;
+    QString fileName;
+};
+
 /// A rendered report as the preview shows it: pages that can be painted, and
 /// saved to a file. Implemented by the report engine.
 class ReportDocument {
 public:
     virtual ~ReportDocument() = default;
     virtual QString title() const = 0;
+    /// The print job's name (DocumentName::title); title() unless named.
+    virtual QString jobTitle() const { return title(); }
+    /// The file name the save dialog proposes; empty: none.
+    virtual QString proposedFileName() const { return QString(); }
     virtual int pageCount() const = 0;
     /// Size and orientation of every page.
     virtual QPageLayout pageLayout() const = 0;
@@ -69,6 +81,12 @@ public:
     /// The report preview, modal: returns when the user has closed it. The user
     /// may print from it on `printer` or save it to a file.
     virtual void showPreview(const ReportDocument &document, const PrinterChoice &printer) = 0;
+
+    /// The program's help: `text` (plain, paragraphs separated by blank
+    /// lines) in a window titled `title` that the user reads, scrolls and
+    /// closes; returns when it is closed. The default shows it as
+    /// showMessage() does.
+    virtual void showHelp(const QString &title, const QString &text) { (void)title; showMessage(text); }
 
     /// The print-setup dialog for `printer`; returns true and updates `printer`
     /// when the user confirms, false (nothing changed) otherwise.

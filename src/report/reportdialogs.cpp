@@ -7,11 +7,14 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGraphicsView>
 #include <QLabel>
+#include <QScrollBar>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -21,13 +24,6 @@ namespace {
 const QString previewTitle = QStringLiteral("Report Preview");
 const QString statusTitle = QStringLiteral("Report Status");
 const QString printingStatus = QStringLiteral("Printing page %p");
-
-QString jobTitleOf(const ReportDocument &document)
-{
-    if (const auto *rendered = dynamic_cast<const report::RenderedReport *>(&document))
-        return rendered->jobTitle();
-    return document.title();
-}
 
 } // namespace
 
@@ -56,7 +52,7 @@ ReportPreviewDialog::ReportPreviewDialog(const ReportDocument &document, const P
     // layout; each page is fitted on the sheet, so the preview shows what the
     // printer will get.
     applyPrinterChoice(m_printer, printer, document.pageLayout());
-    m_printer.setDocName(jobTitleOf(document));
+    m_printer.setDocName(document.jobTitle());
 
     m_view = new QPrintPreviewWidget(&m_printer, this);
     connect(m_view, &QPrintPreviewWidget::paintRequested, this,
@@ -85,12 +81,30 @@ ReportPreviewDialog::ReportPreviewDialog(const ReportDocument &document, const P
     add(QStringLiteral("Ampliar"), {QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal), QKeySequence::ZoomIn},
         &ReportPreviewDialog::zoomIn);
     add(QStringLiteral("Reduzir"), {QKeySequence(Qt::Key_Minus), QKeySequence::ZoomOut}, &ReportPreviewDialog::zoomOut);
-    add(QStringLiteral("100 %"), {QKeySequence(Qt::CTRL | Qt::Key_0)}, [this] { m_view->setZoomFactor(1.0); });
+    add(QStringLiteral("Tamanho real"), {QKeySequence(Qt::CTRL | Qt::Key_0)}, [this] {
+        m_view->setZoomMode(QPrintPreviewWidget::CustomZoom);
+        m_view->setZoomFactor(1.0);
+        updatePageLabel();
+    });
+    add(QStringLiteral("Página inteira"), {QKeySequence(Qt::CTRL | Qt::Key_1)}, [this] {
+        m_view->fitInView();
+        updatePageLabel();
+    });
+    add(QStringLiteral("Largura da página"), {QKeySequence(Qt::CTRL | Qt::Key_2)}, [this] {
+        m_view->fitToWidth();
+        updatePageLabel();
+    });
     bar->addSeparator();
-    add(QStringLiteral("Primeira"), {QKeySequence(Qt::Key_Home)}, [this] { m_view->setCurrentPage(1); });
+    add(QStringLiteral("Primeira"), {QKeySequence(Qt::Key_Home)}, [this] {
+        m_moved = true;
+        m_view->setCurrentPage(1);
+    });
     add(QStringLiteral("Anterior"), {QKeySequence(Qt::Key_PageUp)}, &ReportPreviewDialog::previousPage);
     add(QStringLiteral("Próxima"), {QKeySequence(Qt::Key_PageDown)}, &ReportPreviewDialog::nextPage);
-    add(QStringLiteral("Última"), {QKeySequence(Qt::Key_End)}, [this] { m_view->setCurrentPage(m_view->pageCount()); });
+    add(QStringLiteral("Última"), {QKeySequence(Qt::Key_End)}, [this] {
+        m_moved = true;
+        m_view->setCurrentPage(m_view->pageCount());
+    });
     m_pageLabel = new QLabel(bar);
     m_pageLabel->setContentsMargins(12, 0, 12, 0);
     bar->addWidget(m_pageLabel);
@@ -103,10 +117,42 @@ ReportPreviewDialog::ReportPreviewDialog(const ReportDocument &document, const P
     layout->addWidget(bar);
     layout->addWidget(m_view, 1);
 
-    m_view->setZoomMode(QPrintPreviewWidget::CustomZoom);
-    m_view->setZoomFactor(1.0);
+    // It opens with the page's width filling the window; the percentage
+    // follows the window's size.
+    m_view->fitToWidth();
     m_view->updatePreview();
+    m_view->installEventFilter(this);
+    if (auto *pages = m_view->findChild<QGraphicsView *>()) {
+        pages->installEventFilter(this);
+        pages->viewport()->installEventFilter(this);
+        pages->verticalScrollBar()->installEventFilter(this);
+    }
+    // Until the user moves, laying the window out (maximised by the window
+    // manager, say) keeps the first page at the top.
+    connect(m_view, &QPrintPreviewWidget::previewChanged, this, [this] {
+        if (!m_moved && m_view->currentPage() > 1)
+            m_view->setCurrentPage(1);
+    });
     updatePageLabel();
+}
+
+bool ReportPreviewDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+        m_moved = true;   // the user scrolls the pages
+        break;
+    case QEvent::Resize:
+    case QEvent::Show:
+        if (watched == m_view)
+            QTimer::singleShot(0, this, &ReportPreviewDialog::updatePageLabel);
+        break;
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void ReportPreviewDialog::updatePageLabel()
@@ -117,24 +163,28 @@ void ReportPreviewDialog::updatePageLabel()
 
 void ReportPreviewDialog::zoomIn()
 {
+    m_moved = true;
     m_view->zoomIn();
     updatePageLabel();
 }
 
 void ReportPreviewDialog::zoomOut()
 {
+    m_moved = true;
     m_view->zoomOut();
     updatePageLabel();
 }
 
 void ReportPreviewDialog::nextPage()
 {
+    m_moved = true;
     m_view->setCurrentPage(std::min(m_view->pageCount(), m_view->currentPage() + 1));
     updatePageLabel();
 }
 
 void ReportPreviewDialog::previousPage()
 {
+    m_moved = true;
     m_view->setCurrentPage(std::max(1, m_view->currentPage() - 1));
     updatePageLabel();
 }
@@ -167,6 +217,8 @@ void ReportPreviewDialog::save()
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setNameFilters(filters);
+    if (!m_document.proposedFileName().isEmpty())
+        dialog.selectFile(m_document.proposedFileName());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QString fileName = previewSaveFileName(dialog.selectedFiles().first(), dialog.selectedNameFilter());

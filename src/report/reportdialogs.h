@@ -24,12 +24,15 @@ QString previewSaveFileName(const QString &typed, const QString &selectedFilter)
 /// The preview's page label: "Página 3 de 12  ·  100 %".
 QString previewPageText(int page, int pages, int zoomPercent);
 
-/// The preview window "Report Preview": modal, maximised, at 100 %. Its
-/// toolbar speaks Portuguese ("Imprimir", "Salvar", "Ampliar", "Reduzir",
-/// "Primeira", "Anterior", "Próxima", "Última", "Fechar"); each tooltip
-/// names the key too.
-/// Keys: Ctrl+P print, Ctrl+S save, + and - zoom, PgUp/PgDn page, Home/End
-/// first/last page, Esc close.
+/// The preview window "Report Preview": modal, maximised, the page's width
+/// filling the window. Its toolbar speaks Portuguese ("Imprimir", "Salvar",
+/// "Ampliar", "Reduzir", "Tamanho real", "Página inteira", "Largura da
+/// página", "Primeira", "Anterior", "Próxima", "Última", "Fechar"); each
+/// tooltip names the key too; the page label alone shows the zoom. The print
+/// job is the document's jobTitle(); saving proposes its proposedFileName().
+/// Keys: Ctrl+P print, Ctrl+S save, + and - zoom, Ctrl+0 real size, Ctrl+1
+/// whole page, Ctrl+2 page width, PgUp/PgDn page, Home/End first/last page,
+/// Esc close.
 class ReportPreviewDialog : public QDialog {
     Q_OBJECT
 public:
@@ -47,6 +50,9 @@ public slots:
     void nextPage();
     void previousPage();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void updatePageLabel();
 
@@ -54,6 +60,7 @@ private:
     QPrinter m_printer;
     QPrintPreviewWidget *m_view;
     QLabel *m_pageLabel;
+    bool m_moved = false;   ///< the user has paged, zoomed or gone to an end
 };
 
 } // namespace velix

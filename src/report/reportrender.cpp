@@ -235,8 +235,8 @@ std::optional<ReportRenderer> rendererForFile(const QString &fileName)
     return std::nullopt;
 }
 
-RenderedReport::RenderedReport(LaidOutReport report, QString jobTitle)
-    : m_report(std::move(report)), m_jobTitle(std::move(jobTitle))
+RenderedReport::RenderedReport(LaidOutReport report, QString jobTitle, QString fileName)
+    : m_report(std::move(report)), m_jobTitle(std::move(jobTitle)), m_fileName(std::move(fileName))
 {
 }
 

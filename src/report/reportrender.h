@@ -48,13 +48,16 @@ ReportRenderer htmlRenderer();
 std::optional<ReportRenderer> rendererForFile(const QString &fileName);
 
 /// A laid-out report as the preview shows it. title() is the report's name
-/// in the definition file; jobTitle() names the print job.
+/// in the definition file; jobTitle() names the print job; proposedFileName()
+/// is offered when it is saved.
 class RenderedReport final : public ReportDocument {
 public:
-    explicit RenderedReport(LaidOutReport report, QString jobTitle = QStringLiteral("ReportPrinter Report"));
+    explicit RenderedReport(LaidOutReport report, QString jobTitle = QStringLiteral("ReportPrinter Report"),
+                            QString fileName = QString());
 
     const LaidOutReport &laidOut() const { return m_report; }
-    QString jobTitle() const { return m_jobTitle; }
+    QString jobTitle() const override { return m_jobTitle; }
+    QString proposedFileName() const override { return m_fileName; }
 
     QString title() const override { return m_report.name; }
     int pageCount() const override { return int(m_report.pages.size()); }
@@ -66,6 +69,7 @@ public:
 private:
     LaidOutReport m_report;
     QString m_jobTitle;
+    QString m_fileName;
 };
 
 } // namespace velix::report

@@ -39,7 +39,8 @@ bool TRvSystem::printerSetup()
     return true;
 }
 
-void TRvSystem::run(const report::ReportDef &report, const report::ConnectionMap &connections)
+void TRvSystem::run(const report::ReportDef &report, const report::ConnectionMap &connections,
+                    const DocumentName &name)
 {
     std::optional<report::RenderedReport> document;
     {
@@ -62,7 +63,10 @@ void TRvSystem::run(const report::ReportDef &report, const report::ConnectionMap
         m_generating = true;
         const auto done = qScopeGuard([this] { m_generating = false; });
         try {
-            document.emplace(report::layoutReport(report, connections, status, stopWhenAsked), JobTitle);
+            report::LaidOutReport laidOut = report::layoutReport(report, connections, status, stopWhenAsked);
+            if (!name.title.isEmpty())
+                laidOut.title = name.title;
+            document.emplace(std::move(laidOut), name.title.isEmpty() ? JobTitle : name.title, name.fileName);
         } catch (const Interrupted &) {
             // Stopped on request: no preview, nothing to say.
             return;
@@ -86,7 +90,7 @@ void TRvProject::open()
         m_project = report::loadReportProject(QDir::toNativeSeparators(ProjectFile), schema());
 }
 
-bool TRvProject::execute(const QString &reportName)
+bool TRvProject::execute(const QString &reportName, const DocumentName &name)
 {
     open();
     const report::ReportDef *def = m_project->find(reportName);
@@ -95,7 +99,7 @@ bool TRvProject::execute(const QString &reportName)
     report::ConnectionMap connections;
     for (TRvDataSetConnection *c : Connections)
         connections.insert(c->name(), c->DataSet);
-    Engine->run(*def, connections);
+    Engine->run(*def, connections, name);
     return true;
 }
 

@@ -81,8 +81,12 @@ public:
     /// returns when the preview is closed. "Cancelar" in the status window,
     /// or the program ending (ComandoExclusivo::cancelamentoPedido()), stops
     /// the layout between two rows: it returns at once, without a preview or
-    /// a message, the connections back on their first row.
-    void run(const report::ReportDef &report, const report::ConnectionMap &connections);
+    /// a message, the connections back on their first row. A `name` with a
+    /// title names the print job and is the title of the PDF saved from the
+    /// preview (JobTitle and the report's own title otherwise); its file name
+    /// is proposed when the preview saves.
+    void run(const report::ReportDef &report, const report::ConnectionMap &connections,
+             const DocumentName &name = {});
 
 private:
     const TRvRender *m_render = nullptr;
@@ -105,8 +109,8 @@ public:
     void close() { m_project.reset(); }
     /// Runs the named report (reading the file first when the project is not
     /// open). A name the file does not hold prints nothing, says nothing and
-    /// returns false.
-    bool execute(const QString &reportName);
+    /// returns false. `name` as in TRvSystem::run.
+    bool execute(const QString &reportName, const DocumentName &name = {});
 
     /// The connections' names and fields, as the definition may name them.
     report::ConnectionSchema schema() const;

@@ -3,6 +3,7 @@
 #include "access/login.h"
 #include "book/acerta.h"
 #include "book/entrega.h"
+#include "book/inconsistencias.h"
 #include "book/periodo.h"
 #include "book/visualizador.h"
 #include "data/dataset.h"
@@ -17,13 +18,16 @@
 #include "platform/programa.h"
 #include "platform/system.h"
 #include "settings/configuracoes.h"
+#include "shell/ajuda.h"
 #include "shell/aparencia.h"
+#include "shell/lugarjanela.h"
 #include "shell/cores.h"
 #include "utilities/formatadcb.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QGuiApplication>
@@ -33,6 +37,8 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
@@ -72,6 +78,40 @@ protected:
     }
 };
 
+// The access keys of the menus and their items: each caption as shown, with
+// "&" before the letter that Alt (on the menu bar) or the letter alone (in an
+// open menu) chooses; the captions' text stays as designed. A new menu item
+// adds its line here, with a letter its menu does not use yet.
+struct Mnemonico {
+    const char *nome;      // objectName of the action or menu
+    const char *legenda;   // UTF-8
+};
+const Mnemonico kMnemonicos[] = {
+    // the menu bar
+    {"DadosCadastrais1", "&Dados Cadastrais"},
+    {"Livros1", "&Livros"},
+    {"Utilitrios1", "&Utilitários"},
+    {"Sair1", "&Sair"},
+    {"Ajuda1", "&Ajuda"},
+    // "Livros"
+    {"PrepararLivro1", "&Preparar Livro"},
+    {"MostrarLivro2", "&Mostrar Livro"},
+    {"Inconsistncias1", "&Inconsistências"},
+    {"RegistrarEntrega1", "&Registrar entrega do livro"},
+    {"LivrosEntregues1", "Livros &entregues"},
+    // "Livros" ▸ "Mostrar Livro"
+    {"LivroOficial1", "&VELIX6"},
+    {"LivroNsdosPedidos1", "&Detalhamento"},
+    // "Utilitários"
+    {"ConfigurarImpressora1", "Configurar &Impressora"},
+    {"FormatarDescrioDCB1", "&Formatar Descrição do DCB"},
+    // "Ajuda"
+    {"SobreVELIX61", "&Sobre o VELIX6"},
+    // the pop-up menus
+    {"MostrarLivro1", "&Mostrar Livro"},
+    {"AcertarInconsistncias1", "&Acertar Qde. Caps. Prescrita"},
+};
+
 QAction *acao(QObject *parent, const char *nome, const QString &legenda)
 {
     auto *a = new QAction(legenda, parent);
@@ -90,9 +130,20 @@ TFormRelatAdministrativo::TFormRelatAdministrativo(QWidget *parent) : QMainWindo
     fonte.setStyleHint(QFont::SansSerif);
     setFont(fonte);
 
-    m_areaCliente = new AreaCliente(this);
+    // The client area scrolls when the screen is smaller than the window.
+    m_rolagem = new QScrollArea(this);
+    m_rolagem->setObjectName(QStringLiteral("rolagem"));
+    m_rolagem->setFrameShape(QFrame::NoFrame);
+    m_rolagem->setWidgetResizable(true);
+    m_areaCliente = new AreaCliente(m_rolagem);
     m_areaCliente->setObjectName(QStringLiteral("areaCliente"));
-    setCentralWidget(m_areaCliente);
+    m_areaCliente->setMinimumSize(AreaMinima);
+    m_rolagem->setWidget(m_areaCliente);
+    // The area paints the colour of the settings itself; until then the
+    // window's own shows through.
+    m_areaCliente->setAutoFillBackground(false);
+    m_rolagem->viewport()->setAutoFillBackground(false);
+    setCentralWidget(m_rolagem);
 
     criaComandos();
     criaMenus();
@@ -183,12 +234,43 @@ void TFormRelatAdministrativo::criaMenus()
     Sair1 = acao(this, "Sair1", QStringLiteral("Sair"));
     mm1->addAction(Sair1);
 
+    Ajuda1 = nomeado(new QMenu(QStringLiteral("Ajuda"), this), "Ajuda1");
+    SobreVELIX61 = acao(this, "SobreVELIX61", QStringLiteral("Sobre o VELIX6"));
+    SobreVELIX61->setShortcut(QKeySequence(Qt::Key_F1));
+    SobreVELIX61->setShortcutContext(Qt::WindowShortcut);
+    Ajuda1->addAction(SobreVELIX61);
+    mm1->addMenu(Ajuda1);
+
     pm1 = nomeado(new QMenu(this), "pm1");
     MostrarLivro1 = acao(this, "MostrarLivro1", QStringLiteral("Mostrar Livro"));
     pm1->addAction(MostrarLivro1);
     pm2 = nomeado(new QMenu(this), "pm2");
     AcertarInconsistncias1 = acao(this, "AcertarInconsistncias1", QStringLiteral("Acertar Qde. Caps. Prescrita"));
     pm2->addAction(AcertarInconsistncias1);
+
+    aplicaMnemonicos();
+    // Alt and the letter of a command on the menu bar itself runs it.
+    mm1->installEventFilter(this);
+
+    // F10 opens the menu bar at "Livros", as on the designed platform.
+    auto *f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    f10->setContext(Qt::WindowShortcut);
+    connect(f10, &QShortcut::activated, this, [this] { mm1->setActiveAction(Livros1->menuAction()); });
+}
+
+void TFormRelatAdministrativo::aplicaMnemonicos()
+{
+    for (const Mnemonico &m : kMnemonicos) {
+        const QString nome = QLatin1String(m.nome);
+        const QString legenda = QString::fromUtf8(m.legenda);
+        if (auto *menu = findChild<QMenu *>(nome)) {
+            if (QString(legenda).remove(QLatin1Char('&')) == menu->title())
+                menu->setTitle(legenda);
+        } else if (auto *a = findChild<QAction *>(nome)) {
+            if (QString(legenda).remove(QLatin1Char('&')) == a->text())
+                a->setText(legenda);
+        }
+    }
 }
 
 void TFormRelatAdministrativo::criaBarraDeFerramentas()
@@ -282,12 +364,10 @@ void TFormRelatAdministrativo::criaPaineis()
 // ---------------------------------------------------------------------------
 // The command table
 
-void TFormRelatAdministrativo::comando(const char *nome, Handler handler,
-                                       std::initializer_list<QAbstractButton *> botoes,
-                                       std::initializer_list<QAction *> itens, Durante durante)
+std::function<void()> TFormRelatAdministrativo::executor(const char *nome, Handler handler, Durante durante)
 {
     const QString onde = QLatin1String(nome);
-    const auto executa = [this, onde, handler, durante] {
+    return [this, onde, handler, durante] {
         // While a long command runs, a command that would disturb it is refused.
         if (durante == Recusa && ComandoExclusivo::ativo()) {
             modal().showNotice(ComandoExclusivo::mensagemRecusa());
@@ -295,6 +375,13 @@ void TFormRelatAdministrativo::comando(const char *nome, Handler handler,
         }
         guarded(onde, [this, handler] { (this->*handler)(); });
     };
+}
+
+void TFormRelatAdministrativo::comando(const char *nome, Handler handler,
+                                       std::initializer_list<QAbstractButton *> botoes,
+                                       std::initializer_list<QAction *> itens, Durante durante)
+{
+    const std::function<void()> executa = executor(nome, handler, durante);
     for (QAbstractButton *b : botoes)
         connect(b, &QAbstractButton::clicked, this, executa);
     for (QAction *a : itens)
@@ -335,6 +422,15 @@ void TFormRelatAdministrativo::ligaComandos()
             Livre);
     // "Formatar Descrição do DCB"
     comando("FormatarDescrioDCB1Click", &T::FormatarDescrioDCB1Click, {}, {FormatarDescrioDCB1});
+    // "Sobre o VELIX6" (F1): the help
+    comando("SobreVELIX61Click", &T::SobreVELIX61Click, {}, {SobreVELIX61}, Livre);
+    // A finding line of the inconsistency panel opened (Enter, double-click):
+    // its book row beside the report
+    const auto abreAchado = executor("AbreAchado", &T::AbreAchadoClick, Recusa);
+    connect(pnl1, &PainelInconsistencias::achadoPedido, this, [this, abreAchado](int linha) {
+        m_linhaAchado = linha;
+        abreAchado();
+    });
     // "Acertar Qde. Caps. Prescrita" (prescribed-capsule correction)
     comando("AcertarInconsistncias1Click", &T::AcertarInconsistncias1Click, {}, {AcertarInconsistncias1});
     // "Fechar - tela de inconsistências"
@@ -357,9 +453,38 @@ void TFormRelatAdministrativo::ligaComandos()
 // ---------------------------------------------------------------------------
 // Window events
 
+bool TFormRelatAdministrativo::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == mm1 && e->type() == QEvent::Shortcut) {
+        // The menu bar opens a menu by its access key but only highlights a
+        // command of its own ("Dados Cadastrais", "Sair"): that one runs.
+        const bool r = watched->event(e);
+        QAction *a = mm1->activeAction();
+        if (a && !a->menu()) {
+            QKeyEvent sai(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(mm1, &sai);
+            a->trigger();
+        }
+        return r;
+    }
+    return QMainWindow::eventFilter(watched, e);
+}
+
+void TFormRelatAdministrativo::confereMoldura()
+{
+    if (!m_aguardaMoldura || frameGeometry() == geometry())
+        return;   // no frame yet
+    m_aguardaMoldura = false;
+    QScreen *tela = screen();
+    if (tela && !tela->availableGeometry().contains(frameGeometry()))
+        posiciona();
+}
+
 bool TFormRelatAdministrativo::event(QEvent *e)
 {
     const bool r = QMainWindow::event(e);
+    if (m_aguardaMoldura && (e->type() == QEvent::Move || e->type() == QEvent::Resize))
+        QTimer::singleShot(0, this, [this] { confereMoldura(); });
     if (e->type() == QEvent::WindowActivate)
         guarded(QStringLiteral("FormActivate"), [this] { FormActivate(); });
     return r;
@@ -370,6 +495,13 @@ void TFormRelatAdministrativo::showEvent(QShowEvent *e)
     QMainWindow::showEvent(e);
     if (!m_mostrada) {
         m_mostrada = true;
+        // Once the window manager has given the window its frame, the frame
+        // too must lie inside the screen. The frame is not announced: it is
+        // looked at when the window moves and a few times in its first second.
+        m_aguardaMoldura = true;
+        for (int ms : {0, 100, 300, 1000})
+            QTimer::singleShot(ms, this, [this] { confereMoldura(); });
+        QTimer::singleShot(1001, this, [this] { m_aguardaMoldura = false; });
         guarded(QStringLiteral("FormShow"), [this] { FormShow(); });
     }
 }
@@ -386,14 +518,20 @@ void TFormRelatAdministrativo::closeEvent(QCloseEvent *e)
     e->accept();
 }
 
+void TFormRelatAdministrativo::posiciona()
+{
+    QScreen *tela = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!tela)
+        return;
+    const QRect f = frameGeometry(), g = geometry();
+    const QMargins moldura(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+    setGeometry(lugarDaJanela(tela->availableGeometry(), TamanhoProjetado, moldura));
+}
+
 void TFormRelatAdministrativo::FormCreate()
 {
-    resize(800, 600);
-    if (QScreen *tela = screen() ? screen() : QGuiApplication::primaryScreen()) {
-        QRect r(QPoint(), size());
-        r.moveCenter(tela->geometry().center());
-        move(r.topLeft());
-    }
+    resize(TamanhoProjetado);
+    posiciona();
     try {
         LeConfiguracoes();
     } catch (const ArquivoConfiguracoesAusente &e) {
@@ -482,6 +620,16 @@ void TFormRelatAdministrativo::AcertarInconsistncias1Click()
 void TFormRelatAdministrativo::FormatarDescrioDCB1Click()
 {
     velix::FormatarDescrioDCB1Click(*PainelTermometro);
+}
+
+void TFormRelatAdministrativo::SobreVELIX61Click()
+{
+    modal().showHelp(QStringLiteral("Sobre o VELIX6"), textoAjuda(locaisDoPrograma()));
+}
+
+void TFormRelatAdministrativo::AbreAchadoClick()
+{
+    velix::abreAchado(*this, *pnl1, pnl1->linhasDoRelatorio(), m_linhaAchado);
 }
 
 void TFormRelatAdministrativo::MostrarLivro1Click()

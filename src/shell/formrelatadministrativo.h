@@ -21,6 +21,9 @@
 #include <QList>
 #include <QMainWindow>
 
+#include <QSize>
+
+#include <functional>
 #include <initializer_list>
 
 class QAbstractButton;
@@ -29,6 +32,7 @@ class QFrame;
 class QLabel;
 class QMenu;
 class QMenuBar;
+class QScrollArea;
 class QShortcut;
 class QToolButton;
 
@@ -47,6 +51,15 @@ public:
 
     /// The caption the window is designed with (two blanks after "Mensal").
     static QString legendaProjetada();
+
+    /// The window's designed client size; the least the client area needs
+    /// before it scrolls (the toolbar and every panel at its place).
+    static constexpr QSize TamanhoProjetado{800, 600};
+    static constexpr QSize AreaMinima{690, 530};
+
+    /// Places the window on its screen (lugarDaJanela): centred in the
+    /// available area, wholly inside it, its size cut to it.
+    void posiciona();
 
     /// Enables the four toolbar buttons; changes nothing else.
     void Habilita_Botoes_Relatorios() override;
@@ -84,6 +97,9 @@ public:
     void LivrosEntregues1Click();
     void btnAbrirEntregueClick();
     void btnFecharEntreguesClick();
+    void SobreVELIX61Click();
+    /// Opens the finding of the inconsistency panel's line asked for.
+    void AbreAchadoClick();
 
     // The progress panel, Memo1, the inconsistency panel and the book order
     // as the book commands see them: handed on to the panels.
@@ -99,6 +115,7 @@ public:
     void setMemo1(const QString &texto) override;
     QString memo1() const override;
     void mostraInconsistencias(const QString &texto) override;
+    void setSituacao(const QString &texto) override;
     QString ordemVelix6() const override;
 
     // The list of the books handed in and the status line with the month due.
@@ -120,6 +137,8 @@ public:
     QAction *ConfigurarImpressora1;
     QAction *FormatarDescrioDCB1;
     QAction *Sair1;
+    QMenu *Ajuda1;
+    QAction *SobreVELIX61;
 
     // Pop-up menus: of the "Preparar Livro" button and of the inconsistency text.
     QMenu *pm1;
@@ -157,6 +176,7 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
@@ -166,6 +186,8 @@ private:
     enum Durante { Recusa, Livre };
 
     void criaMenus();
+    /// Gives the menus and items their access keys (the table beside criaMenus).
+    void aplicaMnemonicos();
     void criaComandos();
     void criaBarraDeFerramentas();
     void criaPaineis();
@@ -175,11 +197,19 @@ private:
     /// message while a long command runs, unless `durante` is Livre.
     void comando(const char *nome, Handler handler, std::initializer_list<QAbstractButton *> botoes,
                  std::initializer_list<QAction *> itens, Durante durante = Recusa);
+    /// The call comando() connects: `handler` as a guarded command.
+    std::function<void()> executor(const char *nome, Handler handler, Durante durante);
     void aplicaCorDeFundo(qint32 valor);
     /// The status line's month due, once the login has set the pharmacy.
     void atualizaPrazoEntrega();
 
+    QScrollArea *m_rolagem;
     QWidget *m_areaCliente;
+    int m_linhaAchado = -1;
+    /// Shown, and the window manager's frame not yet seen.
+    bool m_aguardaMoldura = false;
+    /// Once the frame is known: placed again when it reaches off the screen.
+    void confereMoldura();
     QShortcut *m_esc;
     QAbstractButton *m_botaoCancelar = nullptr;
     bool m_mostrada = false;

@@ -72,6 +72,11 @@ void TFormRelatAdministrativo::mostraInconsistencias(const QString &texto)
     pnl1->mostraInconsistencias(texto);
 }
 
+void TFormRelatAdministrativo::setSituacao(const QString &texto)
+{
+    pnl1->setSituacao(texto);
+}
+
 // The book order
 
 QString TFormRelatAdministrativo::ordemVelix6() const

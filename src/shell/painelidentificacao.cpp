@@ -57,8 +57,10 @@ PainelIdentificacao::PainelIdentificacao(QWidget *parent) : QFrame(parent)
     BotCancSenha = nomeado(new QPushButton(iconePadrao(QStyle::SP_DialogCancelButton), QStringLiteral("Cancela"), this),
                            "BotCancSenha");
     BotCancSenha->setGeometry(206, 94, 110, 28);
+    // Enter on a button presses it; "OK" is the panel's default button.
     for (QPushButton *b : {BotOkSenha, BotCancSenha})
-        b->setAutoDefault(false);
+        b->setAutoDefault(true);
+    BotOkSenha->setDefault(true);
     setTabOrder(EditNome, EditSenhaU);
     setTabOrder(EditSenhaU, BotOkSenha);
     setTabOrder(BotOkSenha, BotCancSenha);
@@ -109,7 +111,9 @@ void PainelIdentificacao::focusNome()
 
 void PainelIdentificacao::focusSenha()
 {
+    // A refused password is selected: what is typed next replaces it.
     EditSenhaU->setFocus(Qt::OtherFocusReason);
+    EditSenhaU->selectAll();
 }
 
 void PainelIdentificacao::loginAccepted()

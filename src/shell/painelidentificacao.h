@@ -1,8 +1,10 @@
 #pragma once
 // The login panel PainelLogin ("Identificação do Usuário"): the name EditNome,
 // upper-cased when the user leaves it, Enter there moving on to the password
-// EditSenhaU (shown as '#'), and the buttons BotOkSenha and BotCancSenha,
-// whose commands the window routes. It is the view the login check sees. To
+// EditSenhaU (shown as '#'), and the buttons BotOkSenha (the default button)
+// and BotCancSenha, whose commands the window routes; Enter on either presses
+// it. A password given the focus back after a refusal is selected, so that
+// what is typed next replaces it. It is the view the login check sees. To
 // be used from the main (user-interface) thread only.
 
 #include "access/loginview.h"

@@ -6,7 +6,11 @@
 #include "shell/formrelatadministrativo.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QScreen>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QWindow>
@@ -155,6 +159,38 @@ void WidgetModal::showPreview(const ReportDocument &document, const PrinterChoic
     if (m_encerrando)
         return;
     execReportPreview(document, printer, owner());
+}
+
+void WidgetModal::showHelp(const QString &title, const QString &text)
+{
+    if (m_encerrando)
+        return;
+    // A window that fits the screen: the text scrolls inside it.
+    QDialog janela(owner());
+    janela.setObjectName(QStringLiteral("Ajuda"));
+    janela.setWindowTitle(title);
+    auto *texto = new QPlainTextEdit(&janela);
+    texto->setObjectName(QStringLiteral("textoAjuda"));
+    texto->setReadOnly(true);
+    texto->setPlainText(text);
+    texto->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    auto *botoes = new QDialogButtonBox(QDialogButtonBox::Close, &janela);
+    botoes->button(QDialogButtonBox::Close)->setText(QStringLiteral("Fechar"));
+    QObject::connect(botoes, &QDialogButtonBox::rejected, &janela, &QDialog::reject);
+    auto *layout = new QVBoxLayout(&janela);
+    layout->addWidget(texto);
+    layout->addWidget(botoes);
+    QSize tamanho(720, 560);
+    if (QScreen *tela = janela.screen()) {
+        const QRect area = tela->availableGeometry();
+        tamanho = tamanho.boundedTo(area.size() * 9 / 10);
+        janela.resize(tamanho);
+        QRect r(QPoint(), tamanho);
+        r.moveCenter(area.center());
+        janela.move(r.topLeft());
+    }
+    texto->setFocus();
+    janela.exec();
 }
 
 bool WidgetModal::printerSetup(PrinterChoice &printer)

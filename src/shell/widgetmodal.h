@@ -24,6 +24,7 @@ public:
     void showNotice(const QString &text) override;
     void showError(const ErrorReport &report) override;
     void showPreview(const ReportDocument &document, const PrinterChoice &printer) override;
+    void showHelp(const QString &title, const QString &text) override;
     bool printerSetup(PrinterChoice &printer) override;
     void showStatus(const QString &title, const QString &text) override;
     void updateStatus(const QString &text) override;

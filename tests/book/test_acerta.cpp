@@ -115,6 +115,8 @@ private slots:
         QCOMPARE(f.janela.memo, f.relatorioDoLivroGravado());
         QVERIFY(QFile::exists(f.folders.root() + QStringLiteral("/DM.VELIX6.TXT")));
         QVERIFY(!f.dm.VELIX6.isOpen());
+        // Formulas 1.1 and 1.2 got their count.
+        QCOMPARE(f.janela.situacao, QStringLiteral("2 quantidades prescritas preenchidas"));
     }
 
     // Where the preparation and the correction see the same orders and

@@ -184,6 +184,67 @@ private slots:
         QCOMPARE(p.janela.habilitaCalls, 1);
     }
 
+    // What each printed book is called: print job, PDF title, file proposed.
+    void bookNames_data()
+    {
+        QTest::addColumn<int>("tipo");
+        QTest::addColumn<QString>("mes");
+        QTest::addColumn<QString>("exercicio");
+        QTest::addColumn<QString>("farmacia");
+        QTest::addColumn<QString>("titulo");
+        QTest::addColumn<QString>("arquivo");
+        const int oficial = int(TipoLivro::Oficial), detalhe = int(TipoLivro::Detalhamento);
+        QTest::newRow("official") << oficial << "NOVEMBRO" << "2026" << "Farmácia Modelo de Manipulação Ltda"
+                                  << "Livro B2 – NOVEMBRO 2026 – Farmácia Modelo de Manipulação Ltda"
+                                  << "livro-b2-2026-11.pdf";
+        QTest::newRow("detailed") << detalhe << "NOVEMBRO" << "2026" << "Farmácia Modelo"
+                                  << "Livro B2 – NOVEMBRO 2026 – Farmácia Modelo – Detalhamento"
+                                  << "livro-b2-2026-11-detalhamento.pdf";
+        QTest::newRow("blanks around") << oficial << "MARÇO    " << "2027" << "  Drogaria X  "
+                                       << "Livro B2 – MARÇO 2027 – Drogaria X" << "livro-b2-2027-03.pdf";
+        QTest::newRow("month not in the table") << oficial << "Novembro" << "2026" << "F"
+                                                << "Livro B2 – Novembro 2026 – F" << "livro-b2-2026.pdf";
+        QTest::newRow("no period, no pharmacy") << oficial << "" << "" << "" << "Livro B2" << "livro-b2.pdf";
+        QTest::newRow("year not digits") << oficial << "MAIO" << "20/6" << "F" << "Livro B2 – MAIO 20/6 – F"
+                                         << "livro-b2.pdf";
+    }
+
+    void bookNames()
+    {
+        QFETCH(int, tipo);
+        QFETCH(QString, mes);
+        QFETCH(QString, exercicio);
+        QFETCH(QString, farmacia);
+        QFETCH(QString, titulo);
+        QFETCH(QString, arquivo);
+        const DocumentName nome = nomeDoLivro(TipoLivro(tipo), mes, exercicio, farmacia);
+        QCOMPARE(nome.title, titulo);
+        QCOMPARE(nome.fileName, arquivo);
+    }
+
+    // The three books of the demo pharmacy carry their names to the preview
+    // and into the PDF.
+    void booksAreNamed()
+    {
+        Pharmacy p;
+        const QString titulo = QStringLiteral("Livro B2 – NOVEMBRO 2026 – Farmácia Modelo de Manipulação Ltda");
+        LivroOficial1Click(p.janela);
+        LivroNsdosPedidos1Click(p.janela);
+        p.replaceBook({QStringLiteral("' ', ' ', ' ', '12345678000195'")});
+        LivroOficial1Click(p.janela);
+        QCOMPARE(p.modal.previews, (QStringList{"rptOficial", "rptDetalha", "vazio"}));
+        QCOMPARE(p.modal.previewJobTitles, (QStringList{titulo, titulo + QStringLiteral(" – Detalhamento"), titulo}));
+        QCOMPARE(p.modal.previewFileNames,
+                 (QStringList{"livro-b2-2026-11.pdf", "livro-b2-2026-11-detalhamento.pdf", "livro-b2-2026-11.pdf"}));
+        // The PDF's title (UTF-16, as the PDF writer stores text).
+        QFile pdf(p.modal.saveEachPreviewTo);
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        QByteArray utf16;
+        for (QChar c : titulo)
+            utf16 += char(c.unicode() >> 8), utf16 += char(c.unicode() & 0xFF);
+        QVERIFY(pdf.readAll().contains(utf16));
+    }
+
     void detailedBook()
     {
         Pharmacy p;

@@ -289,6 +289,101 @@ private slots:
         QCOMPARE(cabecalho.at(0).size(), 34);
     }
 
+    // A finding line followed to its book row: the n-th equal line is the
+    // n-th row that gives it; a book changed since the report falls back on
+    // the identification; lines that are no finding lead nowhere.
+    void findingLeadsToItsRow_data()
+    {
+        QTest::addColumn<int>("indice");
+        QTest::addColumn<int>("verificacao");   // -1: no finding
+        QTest::addColumn<QString>("notificacao"); // of the row found; "-" none
+        const QString crm = QStringLiteral("01.4711.2 \"CRM\" não encontrado");
+        QTest::newRow("title") << 0 << -1 << QString();
+        QTest::newRow("underline") << 1 << -1 << QString();
+        QTest::newRow("blank line") << 2 << -1 << QString();
+        QTest::newRow("first of two equal lines") << 3 << 8 << QStringLiteral("SP1");
+        QTest::newRow("second of two equal lines") << 4 << 8 << QStringLiteral("SP2");
+        QTest::newRow("date in the future") << 5 << 5 << QStringLiteral("SP3");
+        QTest::newRow("row no longer gives it") << 6 << 9 << QStringLiteral("SP1");
+        QTest::newRow("row no longer in the book") << 7 << 0 << QStringLiteral("-");
+        QTest::newRow("typed text") << 8 << -1 << QString();
+        QTest::newRow("past the end") << 9 << -1 << QString();
+    }
+
+    void findingLeadsToItsRow()
+    {
+        QFETCH(int, indice);
+        QFETCH(int, verificacao);
+        QFETCH(QString, notificacao);
+        const auto linha = [](const char *notif, qint32 pedido, const QString &crm, QDate data) {
+            LinhaLivro l;
+            l.dcb = QStringLiteral("00733");
+            l.descricao = QStringLiteral("Anfepramona");
+            l.medicamento = QStringLiteral("-");
+            l.apresentacao = QStringLiteral("CAP e 25 MG");
+            l.numeroNotificacao = QLatin1String(notif);
+            l.data = data;
+            l.medico = QStringLiteral("Dra. Ana");
+            l.crm = crm;
+            l.qdePrescricao = l.qdeDispensada = QStringLiteral("30 CAP");
+            l.estacao = QStringLiteral("01");
+            l.npedido = pedido;
+            l.nformula = 2;
+            return LinhaExaminada(l);
+        };
+        const QDate hoje(2026, 11, 20);
+        const std::vector<LinhaExaminada> livro{
+            linha("SP1", 4711, QString(), QDate(2026, 11, 3)), LinhaExaminada(),
+            linha("SP2", 4711, QString(), QDate(2026, 11, 4)), linha("SP3", 4712, QStringLiteral("123"), QDate(2026, 12, 1))};
+        QStringList relatorio = cabecalhoInconsistencias();
+        relatorio << QStringLiteral("01.4711.2 \"CRM\" não encontrado") << QStringLiteral("01.4711.2 \"CRM\" não encontrado")
+                  << QStringLiteral("01.4712.2 \"Data Prescrição\" maior que a data atual.")
+                  << QStringLiteral("01.4711.2 \"Qde. Prescrita\" não encontrada")
+                  << QStringLiteral("01.9999.1 \"DCB\" não encontrado") << QStringLiteral("minha anotação \"CRM\" não encontrado");
+        const std::optional<AchadoNoLivro> a = achadoNoLivro(relatorio, indice, livro, hoje);
+        QCOMPARE(a.has_value(), verificacao >= 0);
+        if (!a)
+            return;
+        QCOMPARE(a->linhaRelatorio, relatorio.at(indice));
+        QCOMPARE(a->verificacao, verificacao);
+        QCOMPARE(a->identificacao, relatorio.at(indice).section(QLatin1Char(' '), 0, 0));
+        QCOMPARE(a->linha ? a->linha->numeroNotificacao : QStringLiteral("-"), notificacao);
+        const auto campos = camposDoAchado(*a);
+        QCOMPARE(campos.last(), std::make_pair(QStringLiteral("Pedido"), a->identificacao));
+        if (a->linha) {
+            QCOMPARE(campos.size(), 9);
+            QCOMPARE(campos.at(0), std::make_pair(QStringLiteral("Nº Notificação"), notificacao));
+            QCOMPARE(campos.at(4), std::make_pair(QStringLiteral("Substância"), QStringLiteral("00733 – Anfepramona")));
+        } else {
+            QCOMPARE(campos.size(), 1);
+        }
+    }
+
+    // Each check's message is the one achadosDaLinha writes, and says where
+    // the finding is mended.
+    void checksAndTheirMeaning()
+    {
+        const std::vector<Verificacao> &v = verificacoes();
+        QCOMPARE(int(v.size()), 11);
+        LinhaLivro vazia;
+        vazia.estacao = QStringLiteral("01");
+        vazia.npedido = 7;
+        vazia.nformula = 1;
+        vazia.qdePrescricao = vazia.qdeDispensada = QStringLiteral("0 CAP");
+        const QStringList achados = achadosDaLinha(vazia, QDate(2026, 11, 20));
+        QCOMPARE(achados.size(), 10);   // all but the date in the future
+        for (int i = 0, j = 0; i < 11; ++i) {
+            if (i == 5)
+                continue;
+            QCOMPARE(achados.at(j++), QStringLiteral("01.7.1") + v[size_t(i)].mensagem);
+        }
+        for (const Verificacao &c : v) {
+            QVERIFY2(c.significado.endsWith(QLatin1Char('.')), qPrintable(c.significado));
+            QVERIFY2(c.significado.contains(QStringLiteral("KORVANTE")) || c.mensagem.contains(QStringLiteral("Medicamento")),
+                     qPrintable(c.significado));
+        }
+    }
+
     // "Inconsistências": nothing without a file; otherwise the whole file in
     // the panel, its lines as lines; an unreadable file is an error and the
     // panel stays as it was.

@@ -43,6 +43,7 @@ public:
     QString inconsistencias;      ///< the text last shown in mmo1
     int mostrasInconsistencias = 0;
     bool painelInconsistenciasVisivel = false;
+    QString situacao;             ///< the panel's status line
 
     // Book order and toolbar.
     QString ordem;
@@ -84,6 +85,8 @@ public:
         ++mostrasInconsistencias;
         painelInconsistenciasVisivel = true;
     }
+
+    void setSituacao(const QString &texto) override { situacao = texto; }
 
     QString ordemVelix6() const override { return ordem; }
     void Habilita_Botoes_Relatorios() override { ++habilitaCalls; }

@@ -22,12 +22,20 @@ void RecordingModal::showError(const ErrorReport &report)
 void RecordingModal::showPreview(const ReportDocument &document, const PrinterChoice &printer)
 {
     previews << document.title();
+    previewJobTitles << document.jobTitle();
+    previewFileNames << document.proposedFileName();
     previewPages << document.pageCount();
     previewPrinters << printer;
     if (onPreview)
         onPreview(document);
     if (!saveEachPreviewTo.isEmpty())
         document.saveAs(saveEachPreviewTo);
+}
+
+void RecordingModal::showHelp(const QString &title, const QString &text)
+{
+    helpTitles << title;
+    helps << text;
 }
 
 bool RecordingModal::printerSetup(PrinterChoice &printer)

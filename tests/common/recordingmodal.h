@@ -22,6 +22,7 @@ public:
     void showMessage(const QString &text, MessageIcon icon) override;
     void showError(const ErrorReport &report) override;
     void showPreview(const ReportDocument &document, const PrinterChoice &printer) override;
+    void showHelp(const QString &title, const QString &text) override;
     bool printerSetup(PrinterChoice &printer) override;
     void showStatus(const QString &title, const QString &text) override;
     void updateStatus(const QString &text) override;
@@ -34,6 +35,12 @@ public:
     /// Titles and page counts of the previews shown.
     QStringList previews;
     QList<int> previewPages;
+    /// Each preview's print-job name and the file name its save dialog proposes.
+    QStringList previewJobTitles;
+    QStringList previewFileNames;
+    /// The help windows shown: titles and texts.
+    QStringList helpTitles;
+    QStringList helps;
     /// When set, each preview is saved to this file (format by extension)
     /// as a user would from the preview's save dialog.
     QString saveEachPreviewTo;
@@ -56,7 +63,7 @@ public:
     /// has shown this many texts.
     std::optional<int> cancelAfterStatusTexts;
 
-    void clear() { messages.clear(); errors.clear(); previews.clear(); previewPages.clear(); previewPrinters.clear(); statusTitles.clear(); statusTexts.clear(); }
+    void clear() { messages.clear(); errors.clear(); previews.clear(); previewPages.clear(); previewJobTitles.clear(); previewFileNames.clear(); helpTitles.clear(); helps.clear(); previewPrinters.clear(); statusTitles.clear(); statusTexts.clear(); }
 
 private:
     ModalSeam *m_previous;

@@ -7,6 +7,10 @@
 #include "report/reportrender.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QTimer>
 #include <QLabel>
 #include <QPrintPreviewWidget>
 #include <QToolBar>
@@ -61,8 +65,8 @@ private slots:
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Report Preview"));
         QVERIFY(dialog.isModal());
         QVERIFY(dialog.windowState() & Qt::WindowMaximized);
-        QCOMPARE(dialog.view()->zoomMode(), QPrintPreviewWidget::CustomZoom);
-        QCOMPARE(dialog.view()->zoomFactor(), 1.0);
+        // It opens with the page's width filling the window.
+        QCOMPARE(dialog.view()->zoomMode(), QPrintPreviewWidget::FitToWidth);
         QCOMPARE(dialog.view()->pageCount(), doc.pageCount());
         QVERIFY(doc.pageCount() >= 3);
     }
@@ -85,8 +89,15 @@ private slots:
         for (QAction *a : dialog.findChild<QToolBar *>()->actions())
             if (!a->text().isEmpty())
                 texts << a->text();
-        QCOMPARE(texts, (QStringList{"Imprimir", "Salvar", "Ampliar", "Reduzir", "100 %", "Primeira", "Anterior",
-                                     "Próxima", "Última", "Fechar"}));
+        QCOMPARE(texts, (QStringList{"Imprimir", "Salvar", "Ampliar", "Reduzir", "Tamanho real", "Página inteira",
+                                     "Largura da página", "Primeira", "Anterior", "Próxima", "Última", "Fechar"}));
+        // One percentage on the toolbar: the page label's.
+        int percentagens = 0;
+        for (QAction *a : dialog.findChild<QToolBar *>()->actions())
+            percentagens += a->text().contains(QLatin1Char('%'));
+        for (const QLabel *l : dialog.findChildren<QLabel *>())
+            percentagens += l->text().count(QLatin1Char('%'));
+        QCOMPARE(percentagens, 1);
         const auto pageLabel = [&dialog] {
             for (const QLabel *l : dialog.findChildren<QLabel *>())
                 if (l->text().startsWith(QStringLiteral("Página")))
@@ -107,11 +118,22 @@ private slots:
         QTest::keyClick(&dialog, Qt::Key_Home);
         QCOMPARE(view->currentPage(), 1);
 
+        const qreal largura = view->zoomFactor();
         QTest::keyClick(&dialog, Qt::Key_Plus);
-        QVERIFY(view->zoomFactor() > 1.0);
+        QVERIFY(view->zoomFactor() > largura);
         QTest::keyClick(&dialog, Qt::Key_Minus);
         QTest::keyClick(&dialog, Qt::Key_Minus);
-        QVERIFY(view->zoomFactor() < 1.0);
+        QVERIFY(view->zoomFactor() < largura);
+        QTest::keyClick(&dialog, Qt::Key_0, Qt::ControlModifier);
+        QCOMPARE(view->zoomFactor(), 1.0);
+        bool cem = false;
+        for (const QLabel *l : dialog.findChildren<QLabel *>())
+            cem = cem || (l->text().startsWith(QStringLiteral("Página")) && l->text().endsWith(QStringLiteral("100 %")));
+        QVERIFY(cem);
+        QTest::keyClick(&dialog, Qt::Key_1, Qt::ControlModifier);
+        QCOMPARE(view->zoomMode(), QPrintPreviewWidget::FitInView);
+        QTest::keyClick(&dialog, Qt::Key_2, Qt::ControlModifier);
+        QCOMPARE(view->zoomMode(), QPrintPreviewWidget::FitToWidth);
 
         QTest::keyClick(&dialog, Qt::Key_Escape);
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
@@ -218,6 +240,25 @@ private slots:
         QCOMPARE(started, 2);
         QVERIFY(!QFile::exists(pdf));
         QVERIFY(!printer.paintingActive());
+    }
+
+    // A named document: the print job carries its name, saving proposes its file.
+    void namedDocument()
+    {
+        const RenderedReport base = book(0);
+        const RenderedReport doc(base.laidOut(), QStringLiteral("Livro B2 – NOVEMBRO 2026 – Farmácia Modelo"),
+                                 QStringLiteral("livro-b2-2026-11.pdf"));
+        ReportPreviewDialog dialog(doc, PrinterChoice());
+        QCOMPARE(dialog.printer().docName(), QStringLiteral("Livro B2 – NOVEMBRO 2026 – Farmácia Modelo"));
+        QString proposto;
+        QTimer::singleShot(100, &dialog, [&proposto] {
+            if (auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+                proposto = QFileInfo(d->selectedFiles().value(0)).fileName();
+                d->reject();
+            }
+        });
+        dialog.save();
+        QCOMPARE(proposto, QStringLiteral("livro-b2-2026-11.pdf"));
     }
 
     void saveFileName_data()

@@ -1,0 +1,109 @@
+// Where the main window stands: the rule for any screen, and the window on a
+// screen scaled by two (QT_SCALE_FACTOR=2), smaller than the window.
+
+#include "recordingmodal.h"
+#include "shell/application.h"
+#include "shell/formrelatadministrativo.h"
+#include "shell/lugarjanela.h"
+#include "shell/startup.h"
+#include "tempfolders.h"
+
+#include <QMenuBar>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace velix;
+
+class TestLugarJanela : public QObject {
+    Q_OBJECT
+private slots:
+    void rule_data()
+    {
+        QTest::addColumn<QRect>("disponivel");
+        QTest::addColumn<QSize>("tamanho");
+        QTest::addColumn<QMargins>("moldura");
+        QTest::addColumn<QRect>("lugar");
+        const QSize janela(800, 600);
+        QTest::newRow("1280x1024, centred") << QRect(0, 0, 1280, 1024) << janela << QMargins() << QRect(240, 212, 800, 600);
+        QTest::newRow("with a frame and a panel on top")
+            << QRect(0, 30, 1280, 994) << janela << QMargins(4, 26, 4, 4) << QRect(240, 238, 800, 600);
+        QTest::newRow("1024x768 with a frame") << QRect(0, 0, 1024, 768) << janela << QMargins(2, 24, 2, 2)
+                                               << QRect(112, 95, 800, 600);
+        QTest::newRow("exactly the window") << QRect(0, 0, 800, 600) << janela << QMargins() << QRect(0, 0, 800, 600);
+        QTest::newRow("scaled by two: 640x512") << QRect(0, 0, 640, 512) << janela << QMargins() << QRect(0, 0, 640, 512);
+        QTest::newRow("scaled by two with a frame")
+            << QRect(0, 0, 640, 512) << janela << QMargins(2, 24, 2, 2) << QRect(2, 24, 636, 486);
+        QTest::newRow("wide but low") << QRect(0, 0, 1920, 500) << janela << QMargins() << QRect(560, 0, 800, 500);
+        QTest::newRow("second screen left of the first")
+            << QRect(-1280, 0, 1280, 1024) << janela << QMargins() << QRect(-1040, 212, 800, 600);
+        QTest::newRow("odd pixel goes right and down") << QRect(0, 0, 801, 601) << janela << QMargins()
+                                                       << QRect(0, 0, 800, 600);
+    }
+
+    void rule()
+    {
+        QFETCH(QRect, disponivel);
+        QFETCH(QSize, tamanho);
+        QFETCH(QMargins, moldura);
+        QFETCH(QRect, lugar);
+        const QRect r = lugarDaJanela(disponivel, tamanho, moldura);
+        QCOMPARE(r, lugar);
+        QVERIFY(disponivel.contains(r.marginsAdded(moldura)));
+    }
+
+    // At scale two the 1280x1024 screen is 640x512: the window fits it,
+    // nothing at negative coordinates, and its contents scroll.
+    void windowOnAScaledScreen()
+    {
+        test::TempFolders pastas;
+        test::RecordingModal dialogos;
+        pastas.writeFile(QStringLiteral("program/KORVANTE.INI"),
+                         "IP DO SERVIDOR CENTRAL.........................: 10.0.0.5\r\n");
+        Programa p;
+        TFormRelatAdministrativo *w = p.janela();
+        QCOMPARE(w->screen()->devicePixelRatio(), 2.0);
+        const QRect area = w->screen()->availableGeometry();
+        QCOMPARE(area, QRect(0, 0, 640, 512));
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY2(area.contains(w->frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                   .arg(w->frameGeometry().x())
+                                                                   .arg(w->frameGeometry().y())
+                                                                   .arg(w->frameGeometry().width())
+                                                                   .arg(w->frameGeometry().height())));
+        QVERIFY(w->geometry().x() >= 0 && w->geometry().y() >= 0);
+        QVERIFY(w->mm1->isVisible());
+        auto *rolagem = qobject_cast<QScrollArea *>(w->centralWidget());
+        QVERIFY(rolagem);
+        QVERIFY(rolagem->horizontalScrollBar()->isVisible());
+        QVERIFY(rolagem->verticalScrollBar()->isVisible());
+        // The work area keeps the room its panels need.
+        QVERIFY(rolagem->widget()->width() >= TFormRelatAdministrativo::AreaMinima.width());
+        QVERIFY(rolagem->widget()->height() >= TFormRelatAdministrativo::AreaMinima.height());
+        w->close();
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    QTemporaryDir dir;
+    const QString config = dir.path() + QStringLiteral("/screens.json");
+    QFile f(config);
+    if (!f.open(QIODevice::WriteOnly))
+        return 1;
+    f.write(R"({"synchronousWindowSystemEvents": false, "windowFrameMargins": false,
+               "screens": [{"name": "tela", "x": 0, "y": 0, "width": 1280, "height": 1024,
+                            "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    f.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toLocal8Bit());
+    qputenv("QT_SCALE_FACTOR", "2");
+    VelixApplication app(argc, argv);
+    TestLugarJanela test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_lugarjanela.moc"
