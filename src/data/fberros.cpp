@@ -114,7 +114,13 @@ RegistroEmUso::RegistroEmUso(const QString &mensagem, const DatabaseError &causa
 }
 
 ConexaoPerdida::ConexaoPerdida(const QString &mensagem, const DatabaseError &causa)
-    : DatabaseError(mensagem + detalhe(causa), causa.codes(), causa.engineText())
+    : DatabaseError(mensagem + detalhe(causa), causa.codes(), causa.engineText()), m_oQueHouve(mensagem)
+{
+}
+
+ConexaoPerdida::ConexaoPerdida(const QString &oQueHouve, const QString &gravado, const DatabaseError &causa)
+    : DatabaseError(oQueHouve + QLatin1Char('\n') + gravado + detalhe(causa), causa.codes(), causa.engineText()),
+      m_oQueHouve(oQueHouve)
 {
 }
 

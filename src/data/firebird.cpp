@@ -329,10 +329,9 @@ struct SQLConnection::Impl {
                 e.codes(), e.engineText());
         switch (causaDoErro(e)) {
         case CausaErro::ConexaoPerdida:
-            throw ConexaoPerdida(QStringLiteral("Não foi possível conectar ao servidor do banco de dados (%1).\n"
-                                                "Verifique se o servidor está ligado e acessível pela rede e tente "
-                                                "de novo.")
-                                     .arg(database),
+            throw ConexaoPerdida(QStringLiteral("Não foi possível conectar ao servidor do banco de dados (%1).").arg(database),
+                                 QStringLiteral("Nada foi alterado. Verifique se o servidor está ligado e acessível "
+                                                "pela rede e tente de novo."),
                                  e);
         case CausaErro::BancoDanificado: throw BancoDanificado(database, e);
         default: throw;
@@ -350,16 +349,16 @@ struct SQLConnection::Impl {
             if (cortada)
                 throw ConexaoPerdida(
                     QStringLiteral("O servidor do banco de dados (%1) não respondeu por %2 segundos e a conexão foi "
-                                   "encerrada.\nNada do que este comando fazia foi gravado. Verifique o servidor e "
-                                   "a rede e repita o comando: o programa se conecta de novo sozinho.")
+                                   "encerrada.")
                         .arg(database)
                         .arg(silencioMaximoServidor()),
+                    QStringLiteral("Nada do que este comando fazia foi gravado. Verifique o servidor e "
+                                   "a rede e repita o comando: o programa se conecta de novo sozinho."),
                     e);
-            throw ConexaoPerdida(QStringLiteral("A conexão com o servidor do banco de dados (%1) foi perdida.\n"
-                                                "Nada do que este comando fazia foi gravado. Verifique se o servidor "
+            throw ConexaoPerdida(QStringLiteral("A conexão com o servidor do banco de dados (%1) foi perdida.").arg(database),
+                                 QStringLiteral("Nada do que este comando fazia foi gravado. Verifique se o servidor "
                                                 "está ligado e acessível pela rede e repita o comando: o programa se "
-                                                "conecta de novo sozinho.")
-                                     .arg(database),
+                                                "conecta de novo sozinho."),
                                  e);
         }
         case CausaErro::BancoDanificado: throw BancoDanificado(database, e);

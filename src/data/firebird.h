@@ -127,6 +127,15 @@ public:
 class ConexaoPerdida : public DatabaseError {
 public:
     ConexaoPerdida(const QString &mensagem, const DatabaseError &causa);
+    /// `oQueHouve` (what happened to the connection), a line break, then
+    /// `gravado` (what is stored and what to do), then Firebird's text.
+    ConexaoPerdida(const QString &oQueHouve, const QString &gravado, const DatabaseError &causa);
+    /// What happened to the connection, without what is stored (the first
+    /// part of the message).
+    QString oQueHouve() const { return m_oQueHouve; }
+
+private:
+    QString m_oQueHouve;
 };
 
 /// The database file cannot be read as a database.
