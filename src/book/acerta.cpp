@@ -88,7 +88,10 @@ void Acerta_Caps_Prescrita(LivroView &janela)
     });
 
     // The check of the rows; datasets closed by `fecha`, the panel hidden by `painel`.
-    Verifica_Inconsistencias(janela, livro->escritas, livro->linhas, false);
+    depoisDeGravado(livro->escritas, [&] {
+        passaPelaEtapa(EtapaDoLivro::Verificacao);
+        Verifica_Inconsistencias(janela, livro->escritas, livro->linhas, false);
+    });
     janela.setSituacao(situacaoDoAcerto(livro->prescritasPreenchidas));
 }
 

@@ -2,6 +2,7 @@
 
 #include "book/prepara.h"
 #include "data/dataset.h"
+#include "data/firebird.h"
 #include "data/udm.h"
 #include "data/udm2.h"
 #include "platform/errors.h"
@@ -86,6 +87,13 @@ QDate converteData(const QString &texto)
     return data;
 }
 
+QString mensagemPeriodoEmUso()
+{
+    return QStringLiteral("O período desta estação (tabela PERIODO) está sendo alterado por outro programa ou "
+                          "estação, que ainda não gravou nem cancelou a alteração.\nNada foi alterado: o livro "
+                          "ficou como estava. Tente novamente em alguns instantes.");
+}
+
 void actPrepararLivroExecute(LivroView &janela)
 {
     TDM &dm = DM();
@@ -110,7 +118,14 @@ void actPrepararLivroExecute(LivroView &janela)
         periodo.edit();
     periodo.fieldByName(QStringLiteral("DATAINICIAL")).setAsDate(primeiro);
     periodo.fieldByName(QStringLiteral("DATAFINAL")).setAsDate(ultimo);
-    periodo.post();
+    try {
+        periodo.post();
+    } catch (const RegistroEmUso &e) {
+        // Its rows as read may no longer be the table's: read again next time.
+        periodo.cancelUpdates();
+        periodo.close();
+        throw RegistroEmUso(mensagemPeriodoEmUso(), e);
+    }
 
     prepara_velix6(janela, periodo.fieldByName(QStringLiteral("DATAINICIAL")).asDateTime(),
                    periodo.fieldByName(QStringLiteral("DATAFINAL")).asDateTime());

@@ -40,6 +40,9 @@ DiasDoMes diasDoMes(const QString &mes, const QString &ano, Fevereiro fevereiro 
 /// that the month or year does not have).
 QDate converteData(const QString &texto);
 
+/// The message of the station's PERIODO row held by another transaction.
+QString mensagemPeriodoEmUso();
+
 /// "Preparar Livro". Reads the year (EXERCICIO, first 4 characters) and month
 /// (MES, first 10 characters) of the pharmacy's registration data
 /// (DM().AbreDadosGer(), closed again at once); no row, an empty year or an
@@ -52,7 +55,9 @@ QDate converteData(const QString &texto);
 /// prepara_velix6(janela, first day, last day) runs the preparation; at its
 /// end Periodo is closed and janela.Habilita_Botoes_Relatorios() is called.
 /// Errors of storing the period or of the preparation are not caught (Periodo
-/// then stays open and the toolbar is left as it was).
+/// then stays open and the toolbar is left as it was), except a PERIODO row
+/// held by another transaction for the whole wait: RegistroEmUso with
+/// mensagemPeriodoEmUso(), Periodo closed, nothing stored.
 void actPrepararLivroExecute(LivroView &janela);
 
 } // namespace velix

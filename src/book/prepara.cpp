@@ -87,18 +87,24 @@ void prepara_velix6(LivroView &janela, const QDateTime &DataInicial, const QDate
         return;
     gravado = true;
 
-    Verifica_Inconsistencias(janela, livro->escritas, livro->linhas);
-    livro.reset();
+    // From here on the book is stored, whatever happens.
+    const int escritas = livro->escritas;
+    depoisDeGravado(escritas, [&] {
+        passaPelaEtapa(EtapaDoLivro::Verificacao);
+        Verifica_Inconsistencias(janela, livro->escritas, livro->linhas);
+        livro.reset();
 
-    dm.DCB.close();
-    dm.VELIX6.close();
-    dm.cdsPedidos.close();
-    dm.cdsPediform.close();
-    dm.cdsCompedid.close();
-    painel.esconde();
-    janela.Habilita_Botoes_Relatorios();
+        dm.DCB.close();
+        dm.VELIX6.close();
+        dm.cdsPedidos.close();
+        dm.cdsPediform.close();
+        dm.cdsCompedid.close();
+        painel.esconde();
+        janela.Habilita_Botoes_Relatorios();
 
-    ImprimeLivroPreparado(janela);
+        passaPelaEtapa(EtapaDoLivro::Impressao);
+        ImprimeLivroPreparado(janela);
+    });
 }
 
 } // namespace velix

@@ -9,6 +9,57 @@
 #include "platform/ritmo.h"
 
 namespace velix {
+namespace {
+
+ObservadorDeEtapas &observadorDeEtapas()
+{
+    static ObservadorDeEtapas observador;
+    return observador;
+}
+
+} // namespace
+
+ObservadorDeEtapas defineObservadorDeEtapas(ObservadorDeEtapas observador)
+{
+    ObservadorDeEtapas anterior = std::move(observadorDeEtapas());
+    observadorDeEtapas() = std::move(observador);
+    return anterior;
+}
+
+void passaPelaEtapa(EtapaDoLivro etapa)
+{
+    if (const ObservadorDeEtapas &o = observadorDeEtapas())
+        o(etapa);
+}
+
+QString mensagemLivroGravado(int linhas)
+{
+    return QStringLiteral("O livro do mês já estava gravado quando isso aconteceu: %1 linha%2 do livro (tabela VELIX6) e "
+                          "as quantidades prescritas que faltavam nas fórmulas do mês (tabela PEDIFORM). Não é "
+                          "preciso preparar o livro de novo: ele pode ser impresso de novo em \"Mostrar Livro\" (ou "
+                          "conferido em \"Inconsistências\") quando o servidor voltar a responder; o programa se "
+                          "conecta de novo sozinho.")
+        .arg(linhas)
+        .arg(linhas == 1 ? QString() : QStringLiteral("s"));
+}
+
+QString mensagemGravacaoIncerta()
+{
+    return QStringLiteral("Isso aconteceu enquanto o servidor confirmava a gravação do livro do mês, e o programa não "
+                          "tem como saber se ele chegou a gravá-lo: ou o livro inteiro foi gravado (as linhas e as "
+                          "quantidades prescritas que faltavam), ou nada foi alterado e o livro anterior continua "
+                          "como estava. Quando o servidor voltar a responder (o programa se conecta de novo sozinho), "
+                          "veja o livro em \"Mostrar Livro\": se não for o do mês, prepare o livro de novo.");
+}
+
+void depoisDeGravado(int linhas, const std::function<void()> &passo)
+{
+    try {
+        passo();
+    } catch (const ConexaoPerdida &e) {
+        throw ConexaoPerdida(e.oQueHouve(), mensagemLivroGravado(linhas), e);
+    }
+}
 
 LivroReconstruido gravaLivro(std::optional<TransactionScope> &scope, SQLConnection &con, LivroView &janela,
                              const std::vector<PedidoDoLivro> &pedidos, const ModoReconstrucao &modo,
@@ -31,6 +82,7 @@ LivroReconstruido gravaLivro(std::optional<TransactionScope> &scope, SQLConnecti
                         comLinhas.push_back(&f);
         r.prescritasPreenchidas = gravaPrescritasAusentes(con, comLinhas);
     }
+    passaPelaEtapa(EtapaDoLivro::Escrita);
 
     LivroGravado livro(con);
     livro.reserva(mes.quantidadeLinhas());
@@ -73,7 +125,12 @@ LivroReconstruido gravaLivro(std::optional<TransactionScope> &scope, SQLConnecti
 
     // Nothing is committed once the program has been asked to end.
     ComandoExclusivo::verificaCancelamento();
-    scope->commit();
+    try {
+        passaPelaEtapa(EtapaDoLivro::Confirmacao);
+        scope->commit();
+    } catch (const ConexaoPerdida &e) {
+        throw ConexaoPerdida(e.oQueHouve(), mensagemGravacaoIncerta(), e);
+    }
     return r;
 }
 
@@ -82,6 +139,7 @@ std::optional<LivroReconstruido> reconstroiLivro(LivroView &janela, SQLConnectio
 {
     const EsperaNoTermometro espera(janela, modo.processaMensagens);
     std::optional<TransactionScope> scope;
+    passaPelaEtapa(EtapaDoLivro::Trava);
     abreReconstrucao(scope, con, janela, cnpj);
     const std::optional<std::vector<PedidoDoLivro>> pedidos = seleciona(scope);
     if (!pedidos)

@@ -78,6 +78,33 @@ private:
     bool m_mostrado = false;
 };
 
+/// The stages of a rebuild at which a fault changes what the user is told:
+/// before the book's lock, while the rows are written and at the commit
+/// (before it nothing is stored; during it the program cannot know), during
+/// the check and the printing after it (the book is stored).
+enum class EtapaDoLivro { Trava, Escrita, Confirmacao, Verificacao, Impressao };
+
+/// Runs as a rebuild reaches each stage; nothing unless installed. Tests
+/// install one that makes a fault there (ends the server, throws).
+using ObservadorDeEtapas = std::function<void(EtapaDoLivro)>;
+/// Installs `observador` (empty: none) and returns the previous one.
+ObservadorDeEtapas defineObservadorDeEtapas(ObservadorDeEtapas observador);
+/// Runs the installed observer for `etapa`.
+void passaPelaEtapa(EtapaDoLivro etapa);
+
+/// What the user is told after a lost connection, by when it was lost:
+/// after the commit, that the month's book is stored (`linhas` rows, the
+/// prescribed counts that were missing) and can be printed again from
+/// "Mostrar Livro" or checked with "Inconsistências"; during the commit, that
+/// the program cannot know whether it was stored and how to see it.
+QString mensagemLivroGravado(int linhas);
+QString mensagemGravacaoIncerta();
+
+/// Runs `passo` (the check and the print after the commit) and tells a lost
+/// connection on the way as a book already stored: ConexaoPerdida with
+/// mensagemLivroGravado(linhas) in place of "nothing was stored".
+void depoisDeGravado(int linhas, const std::function<void()> &passo);
+
 /// The command's order selection, run inside the rebuild's transaction once
 /// the book has been emptied: the orders to walk, or nothing to end the
 /// command without a book (the transaction `scope` may then be ended).
@@ -100,7 +127,8 @@ std::optional<LivroReconstruido> reconstroiLivro(LivroView &janela, SQLConnectio
 /// (LivroGravado::paraVerificar), the empty-book row when asked and none was
 /// written; then committed, unless the program has been asked to end
 /// (ComandoExclusivo::verificaCancelamento() throws first and nothing is
-/// committed).
+/// committed). A connection lost during the commit throws ConexaoPerdida
+/// with mensagemGravacaoIncerta().
 LivroReconstruido gravaLivro(std::optional<TransactionScope> &scope, SQLConnection &con, LivroView &janela,
                              const std::vector<PedidoDoLivro> &pedidos, const ModoReconstrucao &modo,
                              const QString &cnpj);

@@ -180,9 +180,14 @@ std::optional<CredenciaisLidas> leCredenciais(const std::vector<ArquivoCredencia
         if (!S_ISREG(st.st_mode))
             throw recusa(a.caminho, QStringLiteral("não é um arquivo comum"));
         const mode_t proibido = a.doSistema ? S_IROTH : (S_IRGRP | S_IROTH);
-        if (st.st_mode & proibido) {
-            const QString quem = a.doSistema ? QStringLiteral("qualquer usuário deste computador pode lê-lo")
-                                             : QStringLiteral("outros usuários deste computador podem lê-lo");
+        const mode_t escrita = S_IWGRP | S_IWOTH;
+        if (st.st_mode & (proibido | escrita)) {
+            const bool le = st.st_mode & proibido;
+            const QString quem = a.doSistema
+                                     ? (le ? QStringLiteral("qualquer usuário deste computador pode lê-lo")
+                                           : QStringLiteral("outros usuários deste computador podem alterá-lo"))
+                                     : (le ? QStringLiteral("outros usuários deste computador podem lê-lo")
+                                           : QStringLiteral("outros usuários deste computador podem alterá-lo"));
             throw CredenciaisInvalidas(
                 QStringLiteral("O arquivo de credenciais do VELIX6 %1 não foi lido: %2, e ele guarda a senha da conta "
                                "do servidor.\nPara corrigir, num terminal:\n    chmod %3 %1\n(e troque a senha da "

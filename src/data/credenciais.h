@@ -28,7 +28,10 @@
 // Who may read it. A file that its owner's group or anybody else can read is
 // refused without being read (the user's file: "chmod 600"); the computer's
 // file may be readable by its group (root:<the pharmacy's users>, "chmod 640"),
-// never by everybody else.
+// never by everybody else. Who may change it: its owner only. A file that its
+// group or anybody else can write is refused in the same way (the same
+// "chmod" advice): whoever can change it can point the program at another
+// server or account.
 //
 // Precedence (contaDoServidor): ISC_USER, ISC_PASSWORD and VELIX6_ROLE, when
 // set and not empty, win over the file's usuario, senha and papel, each on its

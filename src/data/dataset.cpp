@@ -749,6 +749,7 @@ int ClientDataSet::applyUpdates()
         own.emplace(con);
     std::vector<Record *> applied, rejected;
     QString lastError;
+    std::exception_ptr lastFailure;
     for (Record *r : d->pending) {
         try {
             applyOne(*r);
@@ -758,6 +759,7 @@ int ClientDataSet::applyUpdates()
         } catch (const Error &e) {
             rejected.push_back(r);
             lastError = e.message();
+            lastFailure = std::current_exception();
         }
     }
     if (own)
@@ -773,6 +775,7 @@ int ClientDataSet::applyUpdates()
     }
     d->pending = std::move(rejected);
     m_lastApplyError = lastError;
+    m_lastApplyFailure = lastFailure;
     return int(d->pending.size());
 }
 

@@ -66,6 +66,7 @@
 #include <QObject>
 #include <QString>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -232,6 +233,9 @@ public:
     int changeCount() const;
     /// The database's message for the last rejected change ("" when none).
     QString lastApplyError() const { return m_lastApplyError; }
+    /// The error that rejected the last rejected change (null when none), for
+    /// a caller that tells a held row or a lost connection from the rest.
+    std::exception_ptr lastApplyFailure() const { return m_lastApplyFailure; }
     /// Drops every pending change and puts the rows back as last read or applied.
     void cancelUpdates();
     /// Re-reads the rows (see above); throws "Must apply updates before
@@ -277,6 +281,7 @@ private:
     std::vector<std::unique_ptr<Field>> m_fields;
     std::unique_ptr<Impl> d;
     QString m_lastApplyError;
+    std::exception_ptr m_lastApplyFailure;
 };
 
 } // namespace velix

@@ -15,6 +15,12 @@ AvisoDeEspera &avisoDeEspera()
     return aviso;
 }
 
+AvisoDeProcessamento &avisoDeProcessamento()
+{
+    thread_local AvisoDeProcessamento aviso;
+    return aviso;
+}
+
 bool naThreadPrincipal()
 {
     const QCoreApplication *app = QCoreApplication::instance();
@@ -44,6 +50,29 @@ QString legendaEspera(int segundos)
     return QStringLiteral("Aguardando outro programa (%1 s)").arg(segundos);
 }
 
+AvisoDeProcessamento defineAvisoDeProcessamento(AvisoDeProcessamento aviso)
+{
+    AvisoDeProcessamento anterior = std::move(avisoDeProcessamento());
+    avisoDeProcessamento() = std::move(aviso);
+    return anterior;
+}
+
+bool temAvisoDeProcessamento()
+{
+    return bool(avisoDeProcessamento());
+}
+
+void avisaProcessamento(int segundos, bool respondendo)
+{
+    if (const AvisoDeProcessamento &aviso = avisoDeProcessamento())
+        aviso(segundos, respondendo);
+}
+
+QString legendaProcessamento(int segundos)
+{
+    return QStringLiteral("O servidor está processando… (%1 s)").arg(segundos);
+}
+
 EsperaNoTermometro::EsperaNoTermometro(TermometroView &view, bool processaMensagens)
 {
     m_anterior = defineAvisoDeEspera([&view, processaMensagens](int segundos) {
@@ -53,10 +82,19 @@ EsperaNoTermometro::EsperaNoTermometro(TermometroView &view, bool processaMensag
             view.processaMensagens();
         ComandoExclusivo::verificaCancelamento();
     });
+    m_anteriorProcessamento = defineAvisoDeProcessamento([&view, processaMensagens](int segundos, bool respondendo) {
+        if (respondendo)
+            view.setLegendaTermometro(legendaProcessamento(segundos));
+        view.repintaTermometro();
+        if (processaMensagens)
+            view.processaMensagens();
+        ComandoExclusivo::verificaCancelamento();
+    });
 }
 
 EsperaNoTermometro::~EsperaNoTermometro()
 {
+    defineAvisoDeProcessamento(std::move(m_anteriorProcessamento));
     defineAvisoDeEspera(std::move(m_anterior));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// What the user sees while a command waits on a row held by another program:
+// What the user sees while a command waits on a row held by another program
+// or on a busy server (legendaProcessamento):
 // for as long as an EsperaNoTermometro lives, each pause between two attempts
 // of a statement (see firebird.h) writes on the progress panel's caption
 // "Aguardando outro programa (3 s)", repaints
@@ -32,6 +33,23 @@ void avisaEspera(int segundos);
 /// The caption shown after `segundos` seconds of waiting.
 QString legendaEspera(int segundos);
 
+/// Runs about four times a second while a statement has waited more than a
+/// couple of seconds for a server's answer (firebird.h, "Busy or frozen"),
+/// with the seconds waited and whether the server answered the watch's last
+/// probe since (it works on the statement); it may throw (Cancelado) to
+/// stop the statement, which is then cancelled on the server. Only a
+/// connection to a server used on the thread that installed the hook runs its
+/// statements so; without a hook a statement simply waits.
+using AvisoDeProcessamento = std::function<void(int segundos, bool respondendo)>;
+/// Installs `aviso` (empty: none) on this thread and returns the previous one.
+AvisoDeProcessamento defineAvisoDeProcessamento(AvisoDeProcessamento aviso);
+bool temAvisoDeProcessamento();
+void avisaProcessamento(int segundos, bool respondendo);
+
+/// The caption shown while the server works on a statement for `segundos`
+/// seconds: "O servidor está processando… (35 s)".
+QString legendaProcessamento(int segundos);
+
 class EsperaNoTermometro {
 public:
     EsperaNoTermometro(TermometroView &view, bool processaMensagens);
@@ -41,6 +59,7 @@ public:
 
 private:
     AvisoDeEspera m_anterior;
+    AvisoDeProcessamento m_anteriorProcessamento;
 };
 
 } // namespace velix

@@ -71,11 +71,22 @@ CausaErro causaDoErro(const DatabaseError &e)
                    isc_att_shutdown, isc_shutdown, isc_net_connect_err, isc_net_connect_listen_err,
                    isc_net_event_connect_err, isc_net_event_listen_err, isc_connect_reject}))
         return CausaErro::ConexaoPerdida;
-    if (hasAny(e, {isc_bad_db_format, isc_db_corrupt, isc_wrong_ods, isc_badpage, isc_page_type_err,
-                   isc_bad_checksum, isc_io_read_err}))
+    // A file the engine cannot read as a database: not a database at all or
+    // of an on-disk structure it does not know; a page that fails its
+    // checksum, is of the wrong type, looks encrypted (random bytes) or
+    // cannot be decrypted; a record or block that makes no sense; a file
+    // shorter than its pages (a read that fails). An I/O error is damage only
+    // when reading failed: writing (a full disk) and opening (a missing file)
+    // are not.
+    if (hasAny(e, {isc_bad_db_format, isc_db_corrupt, isc_wrong_ods, isc_badodsver, isc_badpage, isc_page_type_err,
+                   isc_bad_checksum, isc_io_read_err, isc_badblk, isc_relbadblk, isc_bad_dbkey, isc_bug_check,
+                   isc_no_crypt_plugin, isc_decrypt_error, isc_bad_crypt_key}))
         return CausaErro::BancoDanificado;
-    // A file that exists but cannot be read whole (shorter than its pages).
-    if (e.hasCode(isc_io_error) && e.engineText().contains(QLatin1String("\"read\" operation")))
+    // An I/O error that names no other operation than reading: a file shorter
+    // than its pages ("File size is less than expected").
+    if (e.hasCode(isc_io_error)
+        && !hasAny(e, {isc_io_create_err, isc_io_open_err, isc_io_close_err, isc_io_write_err, isc_io_delete_err,
+                       isc_io_access_err, isc_io_32bit_exceeded_err}))
         return CausaErro::BancoDanificado;
     if (hasAny(e, {isc_lock_conflict, isc_lock_timeout, isc_deadlock, isc_update_conflict, isc_no_cur_rec,
                    isc_record_lock}))
@@ -103,7 +114,13 @@ RegistroEmUso::RegistroEmUso(const QString &mensagem, const DatabaseError &causa
 }
 
 ConexaoPerdida::ConexaoPerdida(const QString &mensagem, const DatabaseError &causa)
-    : DatabaseError(mensagem + detalhe(causa), causa.codes(), causa.engineText())
+    : DatabaseError(mensagem + detalhe(causa), causa.codes(), causa.engineText()), m_oQueHouve(mensagem)
+{
+}
+
+ConexaoPerdida::ConexaoPerdida(const QString &oQueHouve, const QString &gravado, const DatabaseError &causa)
+    : DatabaseError(oQueHouve + QLatin1Char('\n') + gravado + detalhe(causa), causa.codes(), causa.engineText()),
+      m_oQueHouve(oQueHouve)
 {
 }
 

@@ -20,7 +20,12 @@
 
 #include <dlfcn.h>
 
+#include <condition_variable>
+#include <exception>
+#include <functional>
 #include <mutex>
+#include <optional>
+#include <thread>
 
 using namespace Firebird;
 
@@ -169,6 +174,89 @@ struct Prepared {
     QByteArray outputBuffer;
 };
 
+// A thread of a connection's own that makes its calls to the server while
+// the calling thread waits, shows that the server is working and lets a stop
+// request cancel the call (see espera.h, AvisoDeProcessamento).
+class Trabalhador {
+public:
+    ~Trabalhador()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_fim = true;
+        }
+        m_cv.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    /// Runs `tarefa` on the thread; `espera(ms)` runs on the caller's thread
+    /// every quarter of a second while it has not ended. When `espera`
+    /// throws, `cancela` runs, the task is waited for to its end and the
+    /// exception of `espera` goes on.
+    void executa(const std::function<void()> &tarefa, const std::function<void(qint64)> &espera,
+                 const std::function<void()> &cancela)
+    {
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { laco(); });
+        QElapsedTimer relogio;
+        relogio.start();
+        std::unique_lock lock(m_mutex);
+        m_tarefa = &tarefa;
+        m_pronta = false;
+        m_erro = nullptr;
+        m_cv.notify_all();
+        while (!m_pronta) {
+            m_cv.wait_for(lock, std::chrono::milliseconds(250));
+            if (m_pronta)
+                break;
+            lock.unlock();
+            try {
+                espera(relogio.elapsed());
+            } catch (...) {
+                cancela();
+                lock.lock();
+                m_cv.wait(lock, [this] { return m_pronta; });
+                throw;
+            }
+            lock.lock();
+        }
+        if (m_erro)
+            std::rethrow_exception(std::exchange(m_erro, nullptr));
+    }
+
+private:
+    void laco()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_cv.wait(lock, [this] { return m_tarefa || m_fim; });
+            if (!m_tarefa)
+                return;
+            const std::function<void()> *tarefa = std::exchange(m_tarefa, nullptr);
+            lock.unlock();
+            std::exception_ptr erro;
+            try {
+                (*tarefa)();
+            } catch (...) {
+                erro = std::current_exception();
+            }
+            lock.lock();
+            m_erro = erro;
+            m_pronta = true;
+            m_cv.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    const std::function<void()> *m_tarefa = nullptr;
+    bool m_pronta = false;
+    bool m_fim = false;
+    std::exception_ptr m_erro;
+    std::thread m_thread;
+};
+
 } // namespace
 
 // ---- SQLConnection ---------------------------------------------------------
@@ -189,11 +277,53 @@ struct SQLConnection::Impl {
     QHash<QString, Prepared> cache;
     Vigiada vigiada;
     bool vigiando = false;
+    std::unique_ptr<Trabalhador> trabalhador;
 
     ~Impl()
     {
         if (vigiando)
             detail::retiraVigiada(&vigiada);
+    }
+
+    // Runs `f` (a call to the server) on the connection's own thread while
+    // this thread waits (see Trabalhador), when the connection goes to a
+    // server and a command on this thread shows the wait; else here.
+    template <class F>
+    auto aguarda(F &&f)
+    {
+        using R = decltype(f());
+        if (!vigiando || !temAvisoDeProcessamento()) {
+            return f();
+        }
+        if (!trabalhador)
+            trabalhador = std::make_unique<Trabalhador>();
+        std::optional<std::conditional_t<std::is_void_v<R>, int, R>> resultado;
+        const std::function<void()> tarefa = [&] {
+            if constexpr (std::is_void_v<R>) {
+                f();
+                resultado.emplace(0);
+            } else {
+                resultado.emplace(f());
+            }
+        };
+        const qint64 inicio = detail::agoraMs();
+        const auto espera = [&](qint64 ms) {
+            if (ms < detail::periodoSondaMs)
+                return;
+            avisaProcessamento(int(ms / 1000), vigiada.sondaResposta.load() > inicio);
+        };
+        // A stop request cancels the statement on the server (the call then
+        // returns with Firebird's "operation was cancelled").
+        const auto cancela = [&] {
+            std::lock_guard lock(vigiada.mutex);
+            if (!vigiada.att)
+                return;
+            Status st(*api);
+            vigiada.att->cancelOperation(&st, fb_cancel_raise);
+        };
+        trabalhador->executa(tarefa, espera, cancela);
+        if constexpr (!std::is_void_v<R>)
+            return std::move(*resultado);
     }
     /// The database's default character set is UTF8 (or UNICODE_FSS): the
     /// statement text and texts of character set NONE travel as UTF-8.
@@ -257,9 +387,20 @@ struct SQLConnection::Impl {
             traduzNaConexao(e);
         }
         att = attachment;
+        // The probe's idle attachment (fbvigia.h), made with the same
+        // parameters; a server that refuses it leaves the call's own bound.
+        IAttachment *sonda = nullptr;
+        if (remoto) {
+            Status stSonda(a);
+            sonda = a.provider->attachDatabase(&stSonda, database.toUtf8().constData(), unsigned(dpb.size()),
+                                               reinterpret_cast<const unsigned char *>(dpb.constData()));
+            if (stSonda.failed())
+                sonda = nullptr;
+        }
         {
             std::lock_guard lock(vigiada.mutex);
             vigiada.att = att;
+            vigiada.sonda = sonda;
             vigiada.api = api;
             vigiada.cortada = false;
         }
@@ -329,10 +470,9 @@ struct SQLConnection::Impl {
                 e.codes(), e.engineText());
         switch (causaDoErro(e)) {
         case CausaErro::ConexaoPerdida:
-            throw ConexaoPerdida(QStringLiteral("Não foi possível conectar ao servidor do banco de dados (%1).\n"
-                                                "Verifique se o servidor está ligado e acessível pela rede e tente "
-                                                "de novo.")
-                                     .arg(database),
+            throw ConexaoPerdida(QStringLiteral("Não foi possível conectar ao servidor do banco de dados (%1).").arg(database),
+                                 QStringLiteral("Nada foi alterado. Verifique se o servidor está ligado e acessível "
+                                                "pela rede e tente de novo."),
                                  e);
         case CausaErro::BancoDanificado: throw BancoDanificado(database, e);
         default: throw;
@@ -350,16 +490,16 @@ struct SQLConnection::Impl {
             if (cortada)
                 throw ConexaoPerdida(
                     QStringLiteral("O servidor do banco de dados (%1) não respondeu por %2 segundos e a conexão foi "
-                                   "encerrada.\nNada do que este comando fazia foi gravado. Verifique o servidor e "
-                                   "a rede e repita o comando: o programa se conecta de novo sozinho.")
+                                   "encerrada.")
                         .arg(database)
                         .arg(silencioMaximoServidor()),
+                    QStringLiteral("Nada do que este comando fazia foi gravado. Verifique o servidor e "
+                                   "a rede e repita o comando: o programa se conecta de novo sozinho."),
                     e);
-            throw ConexaoPerdida(QStringLiteral("A conexão com o servidor do banco de dados (%1) foi perdida.\n"
-                                                "Nada do que este comando fazia foi gravado. Verifique se o servidor "
+            throw ConexaoPerdida(QStringLiteral("A conexão com o servidor do banco de dados (%1) foi perdida.").arg(database),
+                                 QStringLiteral("Nada do que este comando fazia foi gravado. Verifique se o servidor "
                                                 "está ligado e acessível pela rede e repita o comando: o programa se "
-                                                "conecta de novo sozinho.")
-                                     .arg(database),
+                                                "conecta de novo sozinho."),
                                  e);
         }
         case CausaErro::BancoDanificado: throw BancoDanificado(database, e);
@@ -396,6 +536,7 @@ struct SQLConnection::Impl {
     {
         if (!att)
             return;
+        detail::encerraSonda(vigiada);
         clearCache();
         rollbackQuietly(*api, scope);
         // The watch may still cut this attachment while it is detached: it
@@ -429,8 +570,10 @@ struct SQLConnection::Impl {
         for (int tentativa = 1;; ++tentativa) {
             connect();
             try {
-                Chamada chamada(vigiada);
-                return runOnce(work);
+                return aguarda([&] {
+                    Chamada chamada(vigiada);
+                    return runOnce(work);
+                });
             } catch (const DatabaseError &e) {
                 if (!e.engineTextOnly())
                     throw;   // ours, or already in the user's words
@@ -825,10 +968,10 @@ void TransactionScope::commit()
     if (!d.scope)
         throw DatabaseError(QStringLiteral("%1: the connection was closed; the transaction was rolled back").arg(d.name));
     Status st(*d.api);
-    {
+    d.aguarda([&] {
         Chamada chamada(d.vigiada);
         d.scope->commit(&st);
-    }
+    });
     if (st.failed()) {
         const QString message = st.text();
         std::vector<qint64> codes = st.codes();

@@ -30,12 +30,24 @@
 // and tries once.
 //
 // Lost connections. When the server cannot be reached any more (it stopped,
-// the network dropped the connection, or it gave no answer for
-// silencioMaximoServidor() seconds, after which the connection is cut), the
+// the network dropped the connection, or it is frozen: see below), the
 // connection is dropped on our side: ConexaoPerdida is thrown, the server
 // rolls back what the connection had not committed, and the next statement
 // connects again. A connect that gets no answer gives up after
 // Espera::segundosConexao seconds.
+//
+// Busy or frozen (data/fbvigia.h). A connection to a server keeps a second,
+// idle attachment. While a statement has waited 2 seconds (the probe's
+// period) for its answer, the server is asked on that attachment, every 2
+// seconds, whether it still answers (a trivial statement): a server that
+// answers works on our statement and is waited for, however long; a probe
+// not answered within silencioMaximoServidor() seconds (20: the bound) means
+// a frozen server or network, and the connection is cut. While a command
+// shows its progress panel (EsperaNoTermometro), a statement to a server runs
+// on a thread of the connection's own and the panel says "O servidor está
+// processando… (N s)" once the server has answered a probe; a stop request
+// (SIGTERM, "Cancelar") cancels the statement on the server
+// (fb_cancel_operation) and the command ends with Cancelado.
 //
 // Texts. The connection's character set is NONE: the server converts no text,
 // every text column is read and written in its own character set. In a column
@@ -79,7 +91,8 @@
 // Firebird's text as their detail; an unusable credentials file throws
 // CredenciaisInvalidas (data/credenciais.h) before anything is sent.
 //
-// All of it is to be used from the main (user-interface) thread only.
+// All of it is to be used from one thread at a time (the main, user-interface
+// thread in the program).
 
 #include "data/tabelas.h"
 #include "platform/errors.h"
@@ -100,8 +113,9 @@ inline constexpr int segundosMaximos = segundosPorTentativa * tentativas;
 inline constexpr int segundosConexao = 10;
 } // namespace Espera
 
-/// The seconds a statement may go without an answer from a server before the
-/// connection is cut: 20, or VELIX6_SILENCIO_SERVIDOR when set (1 or more).
+/// The seconds the watch's probe may go without an answer from a server
+/// before the connection is cut (see "Busy or frozen"): 20, or
+/// VELIX6_SILENCIO_SERVIDOR when set (1 or more).
 int silencioMaximoServidor();
 
 /// What the program does about a refusal of the database.
@@ -127,6 +141,15 @@ public:
 class ConexaoPerdida : public DatabaseError {
 public:
     ConexaoPerdida(const QString &mensagem, const DatabaseError &causa);
+    /// `oQueHouve` (what happened to the connection), a line break, then
+    /// `gravado` (what is stored and what to do), then Firebird's text.
+    ConexaoPerdida(const QString &oQueHouve, const QString &gravado, const DatabaseError &causa);
+    /// What happened to the connection, without what is stored (the first
+    /// part of the message).
+    QString oQueHouve() const { return m_oQueHouve; }
+
+private:
+    QString m_oQueHouve;
 };
 
 /// The database file cannot be read as a database.

@@ -111,7 +111,25 @@ void TDM::setIpServidorCentral(const QString &ipServidorCentral)
 
 void TDM::applyAndRefresh(ClientDataSet &dataSet)
 {
-    dataSet.applyUpdates();
+    if (dataSet.applyUpdates() > 0) {
+        // A change refused because another transaction holds its row, the
+        // server is gone or the account lacks the right: that message, in the
+        // user's words, and not the refresh's refusal of pending changes.
+        const std::exception_ptr falha = dataSet.lastApplyFailure();
+        try {
+            if (falha)
+                std::rethrow_exception(falha);
+        } catch (const RegistroEmUso &) {
+            throw;
+        } catch (const ConexaoPerdida &) {
+            throw;
+        } catch (const AcessoNegado &) {
+            throw;
+        } catch (const BancoDanificado &) {
+            throw;
+        } catch (...) {
+        }
+    }
     dataSet.refresh();
 }
 

@@ -10,6 +10,7 @@
 #include "book/travalivro.h"
 #include "book/inconsistencias.h"
 #include "book/prepara.h"
+#include "book/reconstrucao.h"
 #include "data/espera.h"
 #include "data/firebird.h"
 #include "data/tabelas.h"
@@ -117,6 +118,16 @@ class TestCompartilhado : public QObject {
                             .arg(npedido)
                             .arg(nformula))
             .value(0);
+    }
+
+    // A trigger on the book's rows that keeps the server busy on the first
+    // row inserted (`gatilho`, a CREATE TRIGGER using the sequence G_LENTO).
+    void lento(const QString &gatilho)
+    {
+        SQLConnection con(QStringLiteral("lento"));
+        con.setDatabase(database);
+        con.executeDirect(QStringLiteral("CREATE SEQUENCE G_LENTO"));
+        con.executeDirect(gatilho);
     }
 
     // gfix's full validation of the database finds nothing.
@@ -557,6 +568,152 @@ private slots:
         modal.clear();
         prepara_velix6(janela, novembro1, novembro30);
         QCOMPARE(livro().size(), 8);
+    }
+
+    // The server ends at each stage of a preparation: what the user reads
+    // says what the server holds once it is back.
+    void servidorPerdidoEmCadaEtapa_data()
+    {
+        QTest::addColumn<int>("etapa");
+        QTest::addColumn<QString>("diz");
+        QTest::addColumn<bool>("gravado");
+        QTest::newRow("before the lock") << int(EtapaDoLivro::Trava) << "Nada foi alterado" << false;
+        QTest::newRow("during the writes") << int(EtapaDoLivro::Escrita) << "Nada do que este comando fazia foi gravado"
+                                           << false;
+        QTest::newRow("at the commit") << int(EtapaDoLivro::Confirmacao) << "não tem como saber" << false;
+        QTest::newRow("during the check") << int(EtapaDoLivro::Verificacao) << "O livro do mês já estava gravado" << true;
+        QTest::newRow("during the printing") << int(EtapaDoLivro::Impressao) << "O livro do mês já estava gravado" << true;
+    }
+    void servidorPerdidoEmCadaEtapa()
+    {
+        QFETCH(int, etapa);
+        QFETCH(QString, diz);
+        QFETCH(bool, gravado);
+        runSql(database, QStringLiteral("INSERT INTO VELIX6 (DCB, MEDICO, CNPJ) VALUES ('00733', 'LIVRO ANTERIOR', '")
+                             + farmacia + QStringLiteral("')"));
+        const QStringList antes = livro();
+        RecordingModal modal;
+        RMInstance rm;
+        TDM dm(central.host);
+        FakeLivroView janela;
+        bool parado = false;
+        defineObservadorDeEtapas([&](EtapaDoLivro e) {
+            if (int(e) == etapa && !parado) {
+                parado = true;
+                QVERIFY(central.server.kill());
+            }
+        });
+        const auto solta = qScopeGuard([] { defineObservadorDeEtapas(nullptr); });
+        QString mensagem;
+        try {
+            prepara_velix6(janela, novembro1, novembro30);
+        } catch (const ConexaoPerdida &e) {
+            mensagem = e.message();
+        }
+        QVERIFY(parado);
+        QVERIFY2(central.server.start(), qPrintable(central.server.error()));
+        QVERIFY2(mensagem.contains(diz), qPrintable(mensagem));
+        QVERIFY(modal.previews.isEmpty());
+        const QStringList l = livro();
+        if (gravado) {
+            QVERIFY2(mensagem.contains(QStringLiteral("8 linhas do livro")), qPrintable(mensagem));
+            QVERIFY(!mensagem.contains(QStringLiteral("Nada")));
+            QCOMPARE(l.size(), 8);
+        } else if (etapa != int(EtapaDoLivro::Confirmacao)) {
+            QCOMPARE(l, antes);
+        } else {
+            // Either the whole new book or the old one, never a mixture.
+            QVERIFY2((l.size() == 8 && l.filter(QStringLiteral("LIVRO ANTERIOR")).isEmpty()) || l == antes,
+                     qPrintable(l.join(QLatin1Char('\n'))));
+        }
+        validado();
+    }
+
+    // The server freezes during the check after the commit: the user reads
+    // that the book is stored, not that nothing was.
+    void servidorMudoDepoisDeGravado()
+    {
+        qputenv("VELIX6_SILENCIO_SERVIDOR", "3");
+        const auto volta = qScopeGuard([] {
+            qunsetenv("VELIX6_SILENCIO_SERVIDOR");
+            defineObservadorDeEtapas(nullptr);
+        });
+        RecordingModal modal;
+        RMInstance rm;
+        TDM dm(central.host);
+        FakeLivroView janela;
+        const qint64 pid = central.server.pid();
+        defineObservadorDeEtapas([pid](EtapaDoLivro e) {
+            if (e == EtapaDoLivro::Verificacao)
+                ::kill(pid_t(pid), SIGSTOP);
+        });
+        QString mensagem;
+        try {
+            prepara_velix6(janela, novembro1, novembro30);
+        } catch (const ConexaoPerdida &e) {
+            mensagem = e.message();
+        }
+        ::kill(pid_t(pid), SIGCONT);
+        QVERIFY2(mensagem.contains(QStringLiteral("não respondeu por 3 segundos")), qPrintable(mensagem));
+        QVERIFY2(mensagem.contains(QStringLiteral("O livro do mês já estava gravado quando isso aconteceu: 8 linhas")), qPrintable(mensagem));
+        QVERIFY(!mensagem.contains(QStringLiteral("Nada do que")));
+        QCOMPARE(livro().size(), 8);
+    }
+
+    // A statement the server works on for longer than the silence bound (a
+    // slow trigger on the book's rows) is waited for: the server answers the
+    // watch's probe, the panel says so, and the book is prepared.
+    void servidorOcupado()
+    {
+        qputenv("VELIX6_SILENCIO_SERVIDOR", "3");
+        const auto volta = qScopeGuard([] { qunsetenv("VELIX6_SILENCIO_SERVIDOR"); });
+        lento(QStringLiteral(
+                             "CREATE TRIGGER VELIX6_LENTO FOR VELIX6 BEFORE INSERT AS DECLARE T TIMESTAMP; BEGIN "
+                             "IF (GEN_ID(G_LENTO, 1) = 1) THEN BEGIN T = CAST('NOW' AS TIMESTAMP); "
+                             "WHILE (DATEDIFF(MILLISECOND FROM T TO CAST('NOW' AS TIMESTAMP)) < 9000) DO BEGIN END "
+                             "END END"));
+        RecordingModal modal;
+        RMInstance rm;
+        TDM dm(central.host);
+        FakeLivroView janela;
+        QElapsedTimer relogio;
+        relogio.start();
+        prepara_velix6(janela, novembro1, novembro30);
+        QVERIFY(relogio.elapsed() >= 9000);
+        QVERIFY(modal.errors.isEmpty());
+        QCOMPARE(modal.previews, QStringList{QStringLiteral("rptOficial")});
+        QCOMPARE(livro().size(), 8);
+        const QStringList processando =
+            janela.legendas.filter(QStringLiteral("O servidor está processando… ("));
+        QVERIFY2(!processando.isEmpty(), qPrintable(janela.legendas.join(QLatin1Char('\n'))));
+    }
+
+    // A stop request (SIGTERM, "Cancelar") while the server works on a long
+    // statement cancels it on the server: the command ends soon, nothing
+    // stored, and the connection serves the next command.
+    void servidorOcupadoCancelado()
+    {
+        lento(QStringLiteral(
+                             "CREATE TRIGGER VELIX6_LENTO FOR VELIX6 BEFORE INSERT AS DECLARE T TIMESTAMP; BEGIN "
+                             "IF (GEN_ID(G_LENTO, 1) = 1) THEN BEGIN T = CAST('NOW' AS TIMESTAMP); "
+                             "WHILE (DATEDIFF(MILLISECOND FROM T TO CAST('NOW' AS TIMESTAMP)) < 60000) DO BEGIN END "
+                             "END END"));
+        RecordingModal modal;
+        RMInstance rm;
+        TDM dm(central.host);
+        FakeLivroView janela;
+        const QStringList antes = livro();
+        janela.aoProcessarMensagens = [&] {
+            if (janela.legenda.startsWith(QStringLiteral("O servidor está processando")))
+                ComandoExclusivo::pedeCancelamento();
+        };
+        QElapsedTimer relogio;
+        relogio.start();
+        QVERIFY_THROWS_EXCEPTION(Cancelado, prepara_velix6(janela, novembro1, novembro30));
+        QVERIFY2(relogio.elapsed() < 20000, qPrintable(QString::number(relogio.elapsed())));
+        QCOMPARE(livro(), antes);
+        janela.aoProcessarMensagens = nullptr;
+        QCOMPARE(dm.sqlcon1.select(QStringLiteral("select count(*) from RDB$DATABASE")).rows.size(), size_t(1));
     }
 };
 

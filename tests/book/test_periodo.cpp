@@ -18,6 +18,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 using namespace velix;
 
@@ -272,6 +273,30 @@ private slots:
             QVERIFY(f->dm2->Periodo.isOpen());
             QCOMPARE(janela.habilitaCalls, 0);
         }
+    }
+
+    // The station's period held by another program while it must change:
+    // the message names it in Portuguese, first; nothing is stored.
+    void periodHeld()
+    {
+        f->db.interfaceSql(QStringLiteral("INSERT INTO PERIODO (DATAINICIAL, DATAFINAL, CHAVE) VALUES "
+                                          "('2026-01-01', '2026-01-31', '1')"));
+        mesDoLivro(QStringLiteral("MARÇO"), QStringLiteral("2026"));
+        SQLConnection outro(QStringLiteral("OUTRO"));
+        outro.setDatabase(f->db.interfaceDb());
+        std::optional<TransactionScope> segura(std::in_place, outro);
+        outro.execute(QStringLiteral("UPDATE PERIODO SET HORAINICIAL = CURRENT_TIME"));
+        test::FakeLivroView janela;
+        QVERIFY(!prepara(janela));
+        QVERIFY2(lastError.startsWith(QStringLiteral("O período desta estação (tabela PERIODO) está sendo alterado")),
+                 qPrintable(lastError));
+        QVERIFY(f->modal.previews.isEmpty());
+        segura.reset();
+        outro.close();
+        QCOMPARE(periodos(), QStringList{QStringLiteral("01/01/2026 31/01/2026 1 -")});
+        // Once it is let go, the command goes through.
+        QVERIFY2(prepara(janela), qPrintable(lastError));
+        QCOMPARE(periodos(), QStringList{QStringLiteral("01/03/2026 31/03/2026 1 -")});
     }
 };
 

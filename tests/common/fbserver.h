@@ -52,8 +52,14 @@ public:
     void useAsServerRoot() const;
 
     static constexpr int port = 3050;
+    /// Another port for this server (before start(); tools that must not
+    /// take the suites' port); its databases are then reached as
+    /// "127.0.0.1/<port>:<path>".
+    void setPort(int porta) { m_port = porta; }
+    int currentPort() const { return m_port; }
 
 private:
+    int m_port = port;
     QTemporaryDir m_dir;
     QProcess m_process;
     QString m_error;

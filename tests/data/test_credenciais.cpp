@@ -174,6 +174,16 @@ private slots:
                                               "computador podem lê-lo"
             << QString();
         QTest::newRow("user's readable by its group: the fix") << boa << 0640 << doSistema << 0640 << "chmod 600 <u>" << QString();
+        QTest::newRow("user's writable by its group")
+            << boa << 0620 << doSistema << 0640 << "O arquivo de credenciais do VELIX6 <u> não foi lido: outros usuários "
+                                                    "deste computador podem alterá-lo"
+            << QString();
+        QTest::newRow("user's writable by its group: the fix") << boa << 0620 << QString() << 0 << "chmod 600 <u>" << QString();
+        QTest::newRow("user's writable by all: the fix") << boa << 0602 << QString() << 0 << "chmod 600 <u>" << QString();
+        QTest::newRow("computer's writable by its group: the fix") << QString() << 0 << doSistema << 0660 << "chmod 640 <s>" << QString();
+        QTest::newRow("computer's writable by all")
+            << QString() << 0 << doSistema << 0642 << "<s> não foi lido: outros usuários deste computador podem alterá-lo"
+            << QString();
         QTest::newRow("computer's readable by all: the fix") << QString() << 0 << doSistema << 0644 << "chmod 640 <s>" << QString();
         QTest::newRow("a folder in its place") << "dir" << 0700 << doSistema << 0640
                                                << "O arquivo de credenciais do VELIX6 <u> não pode ser usado" << QString();
@@ -208,7 +218,9 @@ private slots:
             if (m & 0200) p |= QFile::WriteOwner;
             if (m & 0100) p |= QFile::ExeOwner;
             if (m & 0040) p |= QFile::ReadGroup;
+            if (m & 0020) p |= QFile::WriteGroup;
             if (m & 0004) p |= QFile::ReadOther;
+            if (m & 0002) p |= QFile::WriteOther;
             return p;
         };
         if (usuarioArquivo == QLatin1String("dir"))
