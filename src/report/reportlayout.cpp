@@ -17,6 +17,203 @@ namespace {
 constexpr QChar pagesMarker(0x0001);
 constexpr double epsilon = 0.01;
 
+double advance(const QFontMetricsF &metrics, const QString &text)
+{
+    if (text.contains(pagesMarker)) {
+        QString sample = text;
+        sample.replace(pagesMarker, QStringLiteral("000"));
+        return metrics.horizontalAdvance(sample);
+    }
+    return metrics.horizontalAdvance(text);
+}
+
+// Widths of texts in one font, from the widths of their words and of the
+// pairs of characters where they join. Shaping is all but additive: a text's
+// width is the sum of its glyphs' advances, changed only between neighbours
+// (kerning, a ligature of two). An estimate from the pieces is therefore
+// within a fraction of an em of the true width; the breaking rule asks for
+// the true width only when an estimate lies that close to the line's width,
+// so each line costs about one shaping pass instead of one per word or per
+// character, and the lines come out exactly as when every candidate is
+// measured whole.
+class TextMeasure {
+public:
+    explicit TextMeasure(const QFontMetricsF &metrics)
+        : m_metrics(metrics), m_space(advance(metrics, QStringLiteral(" "))),
+          m_margin(0.25 * std::max(metrics.height(), 0.1) + 0.05)
+    {
+    }
+
+    const QFontMetricsF &metrics() const { return m_metrics; }
+    double margin() const { return m_margin; }
+    double space() const { return m_space; }
+
+    double exact(const QString &text) const { return advance(m_metrics, text); }
+
+    // A word's width: exact, but for a word so long that it cannot fit in
+    // `width` anyway, an estimate (more than twice the width).
+    double word(const QString &word, double width)
+    {
+        if (word.size() > longWord) {
+            const double estimate = estimated(word);
+            if (estimate > 2 * width + 10 * m_margin)
+                return estimate;
+            return exact(word);
+        }
+        if (const auto it = m_words.constFind(word); it != m_words.constEnd())
+            return it.value();
+        if (m_words.size() > maxWords)
+            m_words.clear();
+        const double w = exact(word);
+        m_words.insert(word, w);
+        return w;
+    }
+
+    double character(QChar c)
+    {
+        if (const auto it = m_chars.constFind(c); it != m_chars.constEnd())
+            return it.value();
+        const double w = exact(QString(c));
+        m_chars.insert(c, w);
+        return w;
+    }
+
+    // How joining `a` and `b` changes the sum of their own widths.
+    double pair(QChar a, QChar b)
+    {
+        const quint32 key = (quint32(a.unicode()) << 16) | b.unicode();
+        if (const auto it = m_pairs.constFind(key); it != m_pairs.constEnd())
+            return it.value();
+        double k = 0;
+        if (!a.isSurrogate() && !b.isSurrogate()) {
+            const QChar both[2] = {a, b};
+            k = exact(QString(both, 2)) - character(a) - character(b);
+        }
+        m_pairs.insert(key, k);
+        return k;
+    }
+
+    // The width of a long text from its characters and their pairs.
+    double estimated(const QString &text)
+    {
+        double w = 0;
+        for (qsizetype i = 0; i < text.size(); ++i)
+            w += character(text.at(i)) + (i > 0 ? pair(text.at(i - 1), text.at(i)) : 0);
+        return w;
+    }
+
+private:
+    static constexpr qsizetype longWord = 512;
+    static constexpr qsizetype maxWords = 50000;
+
+    const QFontMetricsF &m_metrics;
+    double m_space;
+    double m_margin;
+    QHash<QString, double> m_words;
+    QHash<QChar, double> m_chars;
+    QHash<quint32, double> m_pairs;
+};
+
+// Does a text of estimated width `estimate` fit in `width`? Its exact width
+// (`exact()`, which builds and shapes the text) is asked for only when the
+// estimate is too close to tell; `known` receives the width taken for it.
+template<typename Exact>
+bool fits(const TextMeasure &m, double estimate, double width, double &known, Exact exact)
+{
+    if (estimate > width + m.margin())
+        return false;
+    if (estimate <= width - m.margin()) {
+        known = estimate;
+        return true;
+    }
+    known = exact();
+    return known <= width;
+}
+
+// Breaks one word that is wider than the line, character by character.
+void breakWord(const QString &word, double width, TextMeasure &m, QStringList &lines, QString &rest, double &restWidth)
+{
+    QString part;
+    double partWidth = 0;
+    for (const QChar c : word) {
+        if (!part.isEmpty()) {
+            double w = 0;
+            bool fit;
+            if (c.isSurrogate() || part.back().isSurrogate()) {
+                w = m.exact(part + c);
+                fit = w <= width;
+            } else {
+                fit = fits(m, partWidth + m.character(c) + m.pair(part.back(), c), width, w,
+                           [&] { return m.exact(part + c); });
+            }
+            if (fit) {
+                part += c;
+                partWidth = w;
+                continue;
+            }
+            lines << part;
+            part.clear();
+        }
+        part += c;
+        partWidth = c.isSurrogate() ? m.exact(part) : m.character(c);
+    }
+    rest = part;
+    restWidth = partWidth;
+}
+
+QStringList wrapMeasured(const QString &text, double width, TextMeasure &m)
+{
+    QStringList lines;
+    const QStringList paragraphs = text.split(QLatin1Char('\n'));
+    for (const QString &paragraph : paragraphs) {
+        const QStringList words = paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        // The whole paragraph on one line when it fits, blanks and all.
+        {
+            double estimate = 0;
+            if (paragraph.size() > 4 * 128) {
+                for (const QString &word : words)
+                    estimate += m.word(word, width);
+                estimate += double(paragraph.count(QLatin1Char(' '))) * m.space();
+                // Blanks may kern with their neighbours: the estimate is only
+                // trusted to tell a paragraph far too wide.
+                const double slack = double(words.size() + 1) * m.margin();
+                if (estimate > width + slack)
+                    estimate = -1;
+            }
+            if (estimate >= 0 && m.exact(paragraph) <= width) {
+                lines << paragraph;
+                continue;
+            }
+        }
+        QString current;
+        double currentWidth = 0;
+        for (const QString &word : words) {
+            const double wordWidth = m.word(word, width);
+            if (!current.isEmpty()) {
+                const double estimate = currentWidth + m.space() + wordWidth + m.pair(current.back(), QLatin1Char(' '))
+                                        + m.pair(QLatin1Char(' '), word.front());
+                double w = 0;
+                if (fits(m, estimate, width, w, [&] { return m.exact(current + QLatin1Char(' ') + word); })) {
+                    current += QLatin1Char(' ');
+                    current += word;
+                    currentWidth = w;
+                    continue;
+                }
+                lines << current;
+                current.clear();
+            }
+            if (wordWidth <= width) {
+                current = word;
+                currentWidth = wordWidth;
+            } else {
+                breakWord(word, width, m, lines, current, currentWidth);
+            }
+        }
+        lines << current;
+    }
+    return lines;
+}
+
 // Measures texts in points: a 72-dpi device makes one pixel one point.
 class FontTable {
 public:
@@ -37,7 +234,30 @@ public:
             throw ReportError(QStringLiteral("The report uses more fonts than can be printed"));
         m_styles.push_back(style);
         m_metrics.push_back(std::make_unique<QFontMetricsF>(reportFont(style), &m_device));
+        m_measures.push_back(std::make_unique<TextMeasure>(*m_metrics.back()));
         return quint16(m_styles.size() - 1);
+    }
+
+    // The lines of `text` in `font` within `width`, as wrapText() breaks
+    // them. Books repeat their texts (the same substance, prescriber,
+    // date), so the lines of each text are remembered for the whole book;
+    // the draw items then share their strings too.
+    QStringList wrap(const QString &text, double width, quint16 font)
+    {
+        if (text.isEmpty())
+            return QStringList{QString()};
+        const LinesKey key{text, width, font};
+        if (const auto it = m_lines.constFind(key); it != m_lines.constEnd())
+            return it.value();
+        QStringList lines = wrapMeasured(text, width, *m_measures[font]);
+        // A bounded memory: a book of mostly distinct texts starts over now and then.
+        if (m_lines.size() >= maxRemembered || m_rememberedChars > maxRememberedChars) {
+            m_lines.clear();
+            m_rememberedChars = 0;
+        }
+        m_lines.insert(key, lines);
+        m_rememberedChars += 2 * text.size();
+        return lines;
     }
 
     const QFontMetricsF &metrics(quint16 font) const { return *m_metrics[font]; }
@@ -48,31 +268,20 @@ private:
     QImage m_device;
     std::vector<FontStyle> m_styles;
     std::vector<std::unique_ptr<QFontMetricsF>> m_metrics;
+    std::vector<std::unique_ptr<TextMeasure>> m_measures;
+
+    struct LinesKey {
+        QString text;
+        double width;
+        quint16 font;
+        bool operator==(const LinesKey &o) const { return font == o.font && width == o.width && text == o.text; }
+    };
+    friend size_t qHash(const LinesKey &k, size_t seed = 0) noexcept { return qHashMulti(seed, k.text, k.width, k.font); }
+    static constexpr qsizetype maxRemembered = 20000;
+    static constexpr qsizetype maxRememberedChars = 4 << 20;
+    qsizetype m_rememberedChars = 0;
+    QHash<LinesKey, QStringList> m_lines;
 };
-
-double advance(const QFontMetricsF &metrics, const QString &text)
-{
-    if (text.contains(pagesMarker)) {
-        QString sample = text;
-        sample.replace(pagesMarker, QStringLiteral("000"));
-        return metrics.horizontalAdvance(sample);
-    }
-    return metrics.horizontalAdvance(text);
-}
-
-// Breaks one word that is wider than the line, character by character.
-void breakWord(const QString &word, double width, const QFontMetricsF &metrics, QStringList &lines, QString &rest)
-{
-    QString part;
-    for (const QChar c : word) {
-        if (!part.isEmpty() && advance(metrics, part + c) > width) {
-            lines << part;
-            part.clear();
-        }
-        part += c;
-    }
-    rest = part;
-}
 
 class Layouter {
 public:
@@ -341,7 +550,7 @@ private:
                 continue;
             const QString text = eval(e.text);
             p.font = m_fonts.index(e.font);
-            p.lines = wrapText(text, e.box.width(), m_fonts.metrics(p.font));
+            p.lines = m_fonts.wrap(text, e.box.width(), p.font);
             double need = double(p.lines.size()) * m_fonts.lineHeight(p.font);
             if (need <= e.box.height() + epsilon)
                 continue;
@@ -356,7 +565,7 @@ private:
                 for (int step = 1; step <= steps; ++step) {
                     smaller.size = e.font.size - 0.5 * step;
                     const quint16 f = m_fonts.index(smaller);
-                    QStringList lines = wrapText(text, e.box.width(), m_fonts.metrics(f));
+                    QStringList lines = m_fonts.wrap(text, e.box.width(), f);
                     if (double(lines.size()) * m_fonts.lineHeight(f) <= e.box.height() + epsilon) {
                         p.font = f;
                         p.lines = lines;
@@ -434,7 +643,7 @@ private:
         std::vector<QStringList> headerLines;
         int headerCount = 1;
         for (const Column &c : band.columns) {
-            headerLines.push_back(wrapText(c.title, c.width - 2 * pad, m_fonts.metrics(headerFont)));
+            headerLines.push_back(m_fonts.wrap(c.title, c.width - 2 * pad, headerFont));
             headerCount = std::max(headerCount, int(headerLines.back().size()));
         }
         const double headerHeight = headerCount * m_fonts.lineHeight(headerFont) + 2 * pad;
@@ -474,7 +683,7 @@ private:
             int lineCount = 1;
             for (qsizetype i = 0; i < band.columns.size(); ++i) {
                 const Column &c = band.columns.at(i);
-                row.cells[size_t(i)] = wrapText(eval(c.text), c.width - 2 * pad, m_fonts.metrics(bodyFont));
+                row.cells[size_t(i)] = m_fonts.wrap(eval(c.text), c.width - 2 * pad, bodyFont);
                 lineCount = std::max(lineCount, int(row.cells[size_t(i)].size()));
             }
             row.height = lineCount * lh + 2 * pad;
@@ -482,17 +691,47 @@ private:
                 m_rowRead();
             return row;
         };
-        auto placeRow = [&](const TableRow &row) {
-            if (rowsOnPage && m_y + row.height > m_contentBottom + epsilon)
-                nextPage();
+        // Room for a row on a page of its own, below the page header and the
+        // table's header.
+        const double pageRoom = m_contentBottom - m_laterContentTop - headerHeight;
+        auto placeLines = [&](const TableRow &row, qsizetype from, qsizetype count) {
             auto &out = items();
             if (rowsOnPage)
                 out.push_back(line(QPointF(m_left, m_y), QPointF(xs.back(), m_y), 0.25));
             for (size_t i = 0; i < row.cells.size(); ++i)
-                addText(out, row.cells[i], QRectF(xs[i] + pad, m_y + pad, xs[i + 1] - xs[i] - 2 * pad, 0), bodyFont,
+                addText(out, from == 0 && count >= row.cells[i].size() ? row.cells[i] : row.cells[i].mid(from, count),
+                        QRectF(xs[i] + pad, m_y + pad, xs[i + 1] - xs[i] - 2 * pad, 0), bodyFont,
                         band.columns.at(qsizetype(i)).align);
-            m_y += row.height;
             rowsOnPage = true;
+        };
+        auto placeRow = [&](const TableRow &row) {
+            const bool fitsHere = m_y + row.height <= m_contentBottom + epsilon;
+            if (fitsHere || (rowsOnPage && row.height <= pageRoom + epsilon)) {
+                // A row that fits a page is never split: on the next page
+                // when it does not fit on this one.
+                if (!fitsHere)
+                    nextPage();
+                placeLines(row, 0, std::numeric_limits<qsizetype>::max());
+                m_y += row.height;
+                return;
+            }
+            // A row taller than what is left of the page goes on over the
+            // next pages, as many of its lines on each as fit above the footer.
+            qsizetype lineCount = 1;
+            for (const QStringList &cell : row.cells)
+                lineCount = std::max(lineCount, cell.size());
+            for (qsizetype done = 0; done < lineCount;) {
+                auto room = [&] { return qsizetype(std::floor((m_contentBottom - m_y - 2 * pad + epsilon) / lh)); };
+                if (room() < 1 && rowsOnPage)
+                    nextPage();
+                // Even a page of its own too short for one line takes one.
+                const qsizetype take = std::min(lineCount - done, std::max<qsizetype>(1, room()));
+                placeLines(row, done, take);
+                m_y += double(take) * lh + 2 * pad;
+                done += take;
+                if (done < lineCount)
+                    nextPage();
+            }
         };
 
         // The last rows are read ahead. Of them, `kept` share a page with the
@@ -560,32 +799,8 @@ QFont reportFont(const FontStyle &style, double dpi, double size)
 
 QStringList wrapText(const QString &text, double width, const QFontMetricsF &metrics)
 {
-    QStringList lines;
-    const QStringList paragraphs = text.split(QLatin1Char('\n'));
-    for (const QString &paragraph : paragraphs) {
-        if (advance(metrics, paragraph) <= width) {
-            lines << paragraph;
-            continue;
-        }
-        QString current;
-        const QStringList words = paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        for (const QString &word : words) {
-            const QString candidate = current.isEmpty() ? word : current + QLatin1Char(' ') + word;
-            if (advance(metrics, candidate) <= width) {
-                current = candidate;
-                continue;
-            }
-            if (!current.isEmpty())
-                lines << current;
-            current.clear();
-            if (advance(metrics, word) <= width)
-                current = word;
-            else
-                breakWord(word, width, metrics, lines, current);
-        }
-        lines << current;
-    }
-    return lines;
+    TextMeasure measure(metrics);
+    return wrapMeasured(text, width, measure);
 }
 
 QString fieldText(const QVariant &value, const QString &format)
