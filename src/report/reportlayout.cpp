@@ -17,6 +17,23 @@ namespace {
 constexpr QChar pagesMarker(0x0001);
 constexpr double epsilon = 0.01;
 
+// A text as a key of the measuring caches, hashed more cheaply than QString
+// (the texts are short and the cache is private: FNV-1a).
+struct TextKey {
+    QString text;
+    bool operator==(const TextKey &o) const { return text == o.text; }
+};
+
+size_t qHash(const TextKey &key, size_t seed = 0) noexcept
+{
+    size_t h = 1469598103934665603ULL ^ seed;
+    for (const QChar c : key.text) {
+        h ^= c.unicode();
+        h *= 1099511628211ULL;
+    }
+    return h;
+}
+
 double advance(const QFontMetricsF &metrics, const QString &text)
 {
     if (text.contains(pagesMarker)) {
@@ -60,12 +77,13 @@ public:
                 return estimate;
             return exact(word);
         }
-        if (const auto it = m_words.constFind(word); it != m_words.constEnd())
+        TextKey key{word};
+        if (const auto it = m_words.constFind(key); it != m_words.constEnd())
             return it.value();
         if (m_words.size() > maxWords)
             m_words.clear();
         const double w = exact(word);
-        m_words.insert(word, w);
+        m_words.insert(std::move(key), w);
         return w;
     }
 
@@ -109,7 +127,7 @@ private:
     const QFontMetricsF &m_metrics;
     double m_space;
     double m_margin;
-    QHash<QString, double> m_words;
+    QHash<TextKey, double> m_words;
     QHash<QChar, double> m_chars;
     QHash<quint32, double> m_pairs;
 };
@@ -246,6 +264,9 @@ public:
     {
         if (text.isEmpty())
             return QStringList{QString()};
+        // Long texts seldom repeat: they are only measured.
+        if (text.size() > maxRememberedText)
+            return wrapMeasured(text, width, *m_measures[font]);
         const LinesKey key{text, width, font};
         if (const auto it = m_lines.constFind(key); it != m_lines.constEnd())
             return it.value();
@@ -276,9 +297,13 @@ private:
         quint16 font;
         bool operator==(const LinesKey &o) const { return font == o.font && width == o.width && text == o.text; }
     };
-    friend size_t qHash(const LinesKey &k, size_t seed = 0) noexcept { return qHashMulti(seed, k.text, k.width, k.font); }
+    friend size_t qHash(const LinesKey &k, size_t seed = 0) noexcept
+    {
+        return qHashMulti(seed, TextKey{k.text}, k.width, k.font);
+    }
     static constexpr qsizetype maxRemembered = 20000;
     static constexpr qsizetype maxRememberedChars = 4 << 20;
+    static constexpr qsizetype maxRememberedText = 512;
     qsizetype m_rememberedChars = 0;
     QHash<LinesKey, QStringList> m_lines;
 };

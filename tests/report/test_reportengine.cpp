@@ -324,6 +324,68 @@ private slots:
                 QVERIFY2(metrics.horizontalAdvance(line) <= width + 0.01, qPrintable(line));
     }
 
+    // The breaking rule measured the plain way, every candidate line whole:
+    // the lines are as long as they can be. wrapText() must break exactly so.
+    static QStringList wrapEveryCandidate(const QString &text, double width, const QFontMetricsF &m)
+    {
+        QStringList lines;
+        for (const QString &paragraph : text.split(QLatin1Char('\n'))) {
+            if (m.horizontalAdvance(paragraph) <= width) {
+                lines << paragraph;
+                continue;
+            }
+            QString current;
+            for (const QString &word : paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                const QString candidate = current.isEmpty() ? word : current + QLatin1Char(' ') + word;
+                if (m.horizontalAdvance(candidate) <= width) {
+                    current = candidate;
+                    continue;
+                }
+                if (!current.isEmpty())
+                    lines << current;
+                current.clear();
+                for (const QChar c : word) {
+                    if (!current.isEmpty() && m.horizontalAdvance(current + c) > width) {
+                        lines << current;
+                        current.clear();
+                    }
+                    current += c;
+                }
+            }
+            lines << current;
+        }
+        return lines;
+    }
+
+    void wrapTextBreaksAsLongAsItCan_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<double>("size");
+        const QString names = QStringLiteral(
+            "Dr. Bartolomeu Anastácio de Albuquerque Figueiredo Montenegro Neto prescreveu Cloridrato de sibutramina "
+            "monoidratada (CAP e 15 mg) na notificação SP1234567 de 03/11/2026, CRM 45678, 60 CAP prescritas e 60 CAP "
+            "dispensadas. AVATAR TÁVOLA WAY Yvonne \"Tëst\" ffi fl — LTDA. To Ty Vá Wo");
+        QTest::newRow("words, 9 pt") << names << false << 9.0;
+        QTest::newRow("words, 7.5 pt bold") << names << true << 7.5;
+        QTest::newRow("words, 31 pt") << names << false << 31.0;
+        QTest::newRow("no blank") << QString(names).remove(QLatin1Char(' ')) << false << 9.0;
+        QTest::newRow("blanks and breaks") << QStringLiteral("  dois  blancos \n\nlinha   AV  \n fim ") << false << 9.0;
+    }
+
+    void wrapTextBreaksAsLongAsItCan()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, bold);
+        QFETCH(double, size);
+        FontStyle style;
+        style.size = size;
+        style.bold = bold;
+        const QFontMetricsF metrics(reportFont(style));
+        for (double width = -5; width < 900; width += width < 100 ? 0.83 : 6.7)
+            QCOMPARE(wrapText(text, width, metrics), wrapEveryCandidate(text, width, metrics));
+    }
+
     // A heading value too long for its box shrinks; when even the smallest
     // font does not fit, the band grows and pushes the table down.
     void longHeadingValuesAreKept_data()
