@@ -1,6 +1,7 @@
 #include "report/reportdialogs.h"
 #include "platform/exclusivo.h"
 #include "report/printerdevice.h"
+#include "report/reportpageview.h"
 #include "report/reportrender.h"
 
 #include <QAction>
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPrintDialog>
-#include <QPrintPreviewWidget>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QToolBar>
@@ -58,10 +58,9 @@ ReportPreviewDialog::ReportPreviewDialog(const ReportDocument &document, const P
     applyPrinterChoice(m_printer, printer, document.pageLayout());
     m_printer.setDocName(jobTitleOf(document));
 
-    m_view = new QPrintPreviewWidget(&m_printer, this);
-    connect(m_view, &QPrintPreviewWidget::paintRequested, this,
-            [this](QPrinter *device) { printReportDocument(m_document, *device); });
-    connect(m_view, &QPrintPreviewWidget::previewChanged, this, &ReportPreviewDialog::updatePageLabel);
+    // Pages are painted as they come into sight, from the one layout.
+    m_view = new ReportPageView(document, m_printer.pageLayout(), this);
+    connect(m_view, &ReportPageView::previewChanged, this, &ReportPreviewDialog::updatePageLabel);
 
     auto *bar = new QToolBar(this);
     auto add = [&](const QString &text, QList<QKeySequence> keys, auto slot) {
@@ -96,9 +95,8 @@ ReportPreviewDialog::ReportPreviewDialog(const ReportDocument &document, const P
     layout->addWidget(bar);
     layout->addWidget(m_view, 1);
 
-    m_view->setZoomMode(QPrintPreviewWidget::CustomZoom);
     m_view->setZoomFactor(1.0);
-    m_view->updatePreview();
+    m_view->setFocus();
     updatePageLabel();
 }
 
