@@ -6,6 +6,8 @@
 #include <QImage>
 
 #include <algorithm>
+#include <array>
+#include <unordered_map>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -17,22 +19,27 @@ namespace {
 constexpr QChar pagesMarker(0x0001);
 constexpr double epsilon = 0.01;
 
-// A text as a key of the measuring caches, hashed more cheaply than QString
-// (the texts are short and the cache is private: FNV-1a).
-struct TextKey {
-    QString text;
-    bool operator==(const TextKey &o) const { return text == o.text; }
-};
-
-size_t qHash(const TextKey &key, size_t seed = 0) noexcept
+// FNV-1a: the measuring caches' texts are short and the caches private.
+size_t textHash(QStringView text, size_t seed = 0) noexcept
 {
     size_t h = 1469598103934665603ULL ^ seed;
-    for (const QChar c : key.text) {
+    for (const QChar c : text) {
         h ^= c.unicode();
         h *= 1099511628211ULL;
     }
     return h;
 }
+
+// A text as a key of the measuring caches, found by a view of it too.
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(QStringView text) const noexcept { return textHash(text); }
+    size_t operator()(const QString &text) const noexcept { return textHash(text); }
+};
+struct TextEqual {
+    using is_transparent = void;
+    bool operator()(QStringView a, QStringView b) const noexcept { return a == b; }
+};
 
 double advance(const QFontMetricsF &metrics, const QString &text)
 {
@@ -44,15 +51,15 @@ double advance(const QFontMetricsF &metrics, const QString &text)
     return metrics.horizontalAdvance(text);
 }
 
-// Widths of texts in one font, from the widths of their words and of the
-// pairs of characters where they join. Shaping is all but additive: a text's
-// width is the sum of its glyphs' advances, changed only between neighbours
-// (kerning, a ligature of two). An estimate from the pieces is therefore
-// within a fraction of an em of the true width; the breaking rule asks for
-// the true width only when an estimate lies that close to the line's width,
-// so each line costs about one shaping pass instead of one per word or per
-// character, and the lines come out exactly as when every candidate is
-// measured whole.
+// Widths of texts in one font, from the widths of their characters and of
+// the pairs of characters next to each other. Shaping is all but additive: a
+// text's width is the sum of its glyphs' advances, changed only between
+// neighbours (kerning, a ligature of two). An estimate from the pieces is
+// therefore within a fraction of an em of the true width; the breaking rule
+// asks for the true width only when an estimate lies that close to the
+// line's width, so a line costs at most about one shaping pass instead of
+// one per word or per character, and the lines come out exactly as when
+// every candidate is measured whole.
 class TextMeasure {
 public:
     explicit TextMeasure(const QFontMetricsF &metrics)
@@ -61,15 +68,14 @@ public:
     {
     }
 
-    const QFontMetricsF &metrics() const { return m_metrics; }
     double margin() const { return m_margin; }
     double space() const { return m_space; }
 
-    double exact(const QString &text) const { return advance(m_metrics, text); }
+    double exact(QStringView text) const { return advance(m_metrics, text.toString()); }
 
-    // A word's width: exact, but for a word so long that it cannot fit in
-    // `width` anyway, an estimate (more than twice the width).
-    double word(const QString &word, double width)
+    // A word's width, estimated from its characters: a word too long to fit
+    // in `width` anyway is not remembered.
+    double word(QStringView word, double width)
     {
         if (word.size() > longWord) {
             const double estimate = estimated(word);
@@ -77,21 +83,28 @@ public:
                 return estimate;
             return exact(word);
         }
-        TextKey key{word};
-        if (const auto it = m_words.constFind(key); it != m_words.constEnd())
-            return it.value();
+        if (const auto it = m_words.find(word); it != m_words.end())
+            return it->second;
         if (m_words.size() > maxWords)
             m_words.clear();
-        const double w = exact(word);
-        m_words.insert(std::move(key), w);
+        double w = estimated(word);
+        if (w < 0)
+            w = exact(word);
+        m_words.emplace(word.toString(), w);
         return w;
     }
 
     double character(QChar c)
     {
+        const char16_t u = c.unicode();
+        if (u < 256) {
+            if (m_latin[u] < 0)
+                m_latin[u] = exact(QStringView(&c, 1));
+            return m_latin[u];
+        }
         if (const auto it = m_chars.constFind(c); it != m_chars.constEnd())
             return it.value();
-        const double w = exact(QString(c));
+        const double w = exact(QStringView(&c, 1));
         m_chars.insert(c, w);
         return w;
     }
@@ -105,31 +118,46 @@ public:
         double k = 0;
         if (!a.isSurrogate() && !b.isSurrogate()) {
             const QChar both[2] = {a, b};
-            k = exact(QString(both, 2)) - character(a) - character(b);
+            k = exact(QStringView(both, 2)) - character(a) - character(b);
         }
         m_pairs.insert(key, k);
         return k;
     }
 
-    // The width of a long text from its characters and their pairs.
-    double estimated(const QString &text)
+    // The width of a text from its characters and their pairs; -1 for a
+    // text with characters outside the basic plane, which is measured whole.
+    double estimated(QStringView text)
     {
         double w = 0;
-        for (qsizetype i = 0; i < text.size(); ++i)
-            w += character(text.at(i)) + (i > 0 ? pair(text.at(i - 1), text.at(i)) : 0);
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text.at(i);
+            if (c.isSurrogate())
+                return -1;
+            w += character(c) + (i > 0 ? pair(text.at(i - 1), c) : 0);
+        }
         return w;
     }
 
 private:
     static constexpr qsizetype longWord = 512;
-    static constexpr qsizetype maxWords = 50000;
+    // Small enough to stay in the processor's cache: a book's common words come
+    // back at once, and a word seen once costs the same either way.
+    static constexpr size_t maxWords = 4096;
 
     const QFontMetricsF &m_metrics;
     double m_space;
     double m_margin;
-    QHash<TextKey, double> m_words;
+    std::unordered_map<QString, double, TextHash, TextEqual> m_words;
+    std::array<double, 256> m_latin = filled(-1);
     QHash<QChar, double> m_chars;
     QHash<quint32, double> m_pairs;
+
+    static std::array<double, 256> filled(double v)
+    {
+        std::array<double, 256> a;
+        a.fill(v);
+        return a;
+    }
 };
 
 // Does a text of estimated width `estimate` fit in `width`? Its exact width
@@ -148,86 +176,113 @@ bool fits(const TextMeasure &m, double estimate, double width, double &known, Ex
     return known <= width;
 }
 
-// Breaks one word that is wider than the line, character by character.
-void breakWord(const QString &word, double width, TextMeasure &m, QStringList &lines, QString &rest, double &restWidth)
+// The words of a line, joined by one blank each: one string of its size.
+QString joined(const std::vector<QStringView> &words)
 {
-    QString part;
+    qsizetype size = words.empty() ? 0 : qsizetype(words.size()) - 1;
+    for (QStringView w : words)
+        size += w.size();
+    QString line(size, Qt::Uninitialized);
+    QChar *out = line.data();
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (i > 0)
+            *out++ = QLatin1Char(' ');
+        out = std::copy(words[i].begin(), words[i].end(), out);
+    }
+    return line;
+}
+
+// Breaks one word that is wider than the line, character by character: every
+// line but the last goes to `lines`; the last is the rest, `restWidth` wide.
+QStringView breakWord(QStringView word, double width, TextMeasure &m, QStringList &lines, double &restWidth)
+{
+    qsizetype start = 0;
     double partWidth = 0;
-    for (const QChar c : word) {
-        if (!part.isEmpty()) {
+    for (qsizetype i = 0; i < word.size(); ++i) {
+        const QChar c = word.at(i);
+        if (i > start) {
+            const QStringView candidate = word.mid(start, i - start + 1);
             double w = 0;
             bool fit;
-            if (c.isSurrogate() || part.back().isSurrogate()) {
-                w = m.exact(part + c);
+            if (c.isSurrogate() || word.at(i - 1).isSurrogate()) {
+                w = m.exact(candidate);
                 fit = w <= width;
             } else {
-                fit = fits(m, partWidth + m.character(c) + m.pair(part.back(), c), width, w,
-                           [&] { return m.exact(part + c); });
+                fit = fits(m, partWidth + m.character(c) + m.pair(word.at(i - 1), c), width, w,
+                           [&] { return m.exact(candidate); });
             }
             if (fit) {
-                part += c;
                 partWidth = w;
                 continue;
             }
-            lines << part;
-            part.clear();
+            lines << word.mid(start, i - start).toString();
+            start = i;
         }
-        part += c;
-        partWidth = c.isSurrogate() ? m.exact(part) : m.character(c);
+        partWidth = c.isSurrogate() ? m.exact(word.mid(i, 1)) : m.character(c);
     }
-    rest = part;
     restWidth = partWidth;
+    return word.mid(start);
 }
 
 QStringList wrapMeasured(const QString &text, double width, TextMeasure &m)
 {
     QStringList lines;
-    const QStringList paragraphs = text.split(QLatin1Char('\n'));
-    for (const QString &paragraph : paragraphs) {
-        const QStringList words = paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    std::vector<QStringView> current;
+    for (QStringView paragraph : QStringView(text).split(QLatin1Char('\n'))) {
         // The whole paragraph on one line when it fits, blanks and all.
-        {
-            double estimate = 0;
-            if (paragraph.size() > 4 * 128) {
-                for (const QString &word : words)
-                    estimate += m.word(word, width);
-                estimate += double(paragraph.count(QLatin1Char(' '))) * m.space();
-                // Blanks may kern with their neighbours: the estimate is only
-                // trusted to tell a paragraph far too wide.
-                const double slack = double(words.size() + 1) * m.margin();
-                if (estimate > width + slack)
-                    estimate = -1;
+        const QList<QStringView> words = paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        auto whole = [&] { return paragraph.size() == text.size() ? text : paragraph.toString(); };
+        if (paragraph.size() <= 4 * 128) {
+            const double estimate = m.estimated(paragraph);
+            double w = 0;
+            if (estimate < 0 ? m.exact(paragraph) <= width
+                             : fits(m, estimate, width, w, [&] { return m.exact(paragraph); })) {
+                lines << whole();
+                continue;
             }
-            if (estimate >= 0 && m.exact(paragraph) <= width) {
-                lines << paragraph;
+        } else {
+            double estimate = 0;
+            for (QStringView word : words)
+                estimate += m.word(word, width);
+            estimate += double(paragraph.count(QLatin1Char(' '))) * m.space();
+            // Blanks may kern with their neighbours: the estimate is only
+            // trusted to tell a paragraph far too wide.
+            const double slack = double(words.size() + 1) * m.margin();
+            if (estimate <= width + slack && m.exact(paragraph) <= width) {
+                lines << whole();
                 continue;
             }
         }
-        QString current;
+        current.clear();
         double currentWidth = 0;
-        for (const QString &word : words) {
+        for (QStringView word : words) {
             const double wordWidth = m.word(word, width);
-            if (!current.isEmpty()) {
-                const double estimate = currentWidth + m.space() + wordWidth + m.pair(current.back(), QLatin1Char(' '))
+            double w = 0;
+            if (!current.empty()) {
+                const double estimate = currentWidth + m.space() + wordWidth
+                                        + m.pair(current.back().back(), QLatin1Char(' '))
                                         + m.pair(QLatin1Char(' '), word.front());
-                double w = 0;
-                if (fits(m, estimate, width, w, [&] { return m.exact(current + QLatin1Char(' ') + word); })) {
-                    current += QLatin1Char(' ');
-                    current += word;
+                if (fits(m, estimate, width, w, [&] {
+                        current.push_back(word);
+                        const double exact = m.exact(joined(current));
+                        current.pop_back();
+                        return exact;
+                    })) {
+                    current.push_back(word);
                     currentWidth = w;
                     continue;
                 }
-                lines << current;
+                lines << joined(current);
                 current.clear();
             }
-            if (wordWidth <= width) {
-                current = word;
-                currentWidth = wordWidth;
+            if (fits(m, wordWidth, width, w, [&] { return m.exact(word); })) {
+                current.push_back(word);
+                currentWidth = w;
             } else {
-                breakWord(word, width, m, lines, current, currentWidth);
+                current.push_back(breakWord(word, width, m, lines, currentWidth));
             }
         }
-        lines << current;
+        lines << joined(current);
     }
     return lines;
 }
@@ -299,7 +354,7 @@ private:
     };
     friend size_t qHash(const LinesKey &k, size_t seed = 0) noexcept
     {
-        return qHashMulti(seed, TextKey{k.text}, k.width, k.font);
+        return textHash(k.text, seed) ^ (qHash(k.width) * 31 + k.font);
     }
     static constexpr qsizetype maxRemembered = 20000;
     static constexpr qsizetype maxRememberedChars = 4 << 20;
@@ -419,7 +474,19 @@ private:
         return std::move(m_out);
     }
 
-    ReportDataConnection *connection(const QString &name) const { return m_connections.value(name, nullptr); }
+    // A connection by name. Every reference of the definition names it by
+    // one of a few shared strings: they are looked up once.
+    ReportDataConnection *connection(const QString &name) const
+    {
+        // The same string first (held here, so never freed and reused),
+        // then the same text.
+        for (const auto &[known, c] : m_named)
+            if (known.constData() == name.constData())
+                return c;
+        ReportDataConnection *c = m_connections.value(name, nullptr);
+        m_named.emplace_back(name, c);
+        return c;
+    }
 
     // The text of a template on the current rows. With separators, a part
     // whose references are all blank is left out, and a separator joins two
@@ -800,6 +867,7 @@ private:
     const std::function<void(int)> &m_pageStarted;
     const std::function<void()> &m_rowRead;
     FontTable m_fonts;
+    mutable std::vector<std::pair<QString, ReportDataConnection *>> m_named;
     LaidOutReport m_out;
     double m_left = 0, m_top = 0, m_bottom = 0, m_width = 0;
     double m_footerHeight = 0, m_contentBottom = 0, m_pageContentTop = 0;
@@ -828,20 +896,38 @@ QStringList wrapText(const QString &text, double width, const QFontMetricsF &met
     return wrapMeasured(text, width, measure);
 }
 
+namespace {
+
+// dd/mm/yyyy, as QDate::toString("dd/MM/yyyy") writes it, without parsing
+// the format for every row.
+QString dayMonthYear(const QDate &date)
+{
+    const int y = date.year();
+    if (!date.isValid() || y < 1 || y > 9999)
+        return date.toString(QStringLiteral("dd/MM/yyyy"));
+    const char16_t text[10] = {char16_t(u'0' + date.day() / 10), char16_t(u'0' + date.day() % 10), u'/',
+                               char16_t(u'0' + date.month() / 10), char16_t(u'0' + date.month() % 10), u'/',
+                               char16_t(u'0' + y / 1000), char16_t(u'0' + y / 100 % 10), char16_t(u'0' + y / 10 % 10),
+                               char16_t(u'0' + y % 10)};
+    return QString(reinterpret_cast<const QChar *>(text), 10);
+}
+
+} // namespace
+
 QString fieldText(const QVariant &value, const QString &format)
 {
     if (value.isNull())
         return {};
     QString text;
     switch (value.typeId()) {
-    case QMetaType::QDate: text = value.toDate().toString(QStringLiteral("dd/MM/yyyy")); break;
-    case QMetaType::QDateTime: text = value.toDateTime().date().toString(QStringLiteral("dd/MM/yyyy")); break;
+    case QMetaType::QDate: text = dayMonthYear(value.toDate()); break;
+    case QMetaType::QDateTime: text = dayMonthYear(value.toDateTime().date()); break;
     default: text = value.toString(); break;
     }
     if (format == QLatin1String("date")) {
         const QDate d = QDate::fromString(text.left(10), Qt::ISODate);
         if (d.isValid())
-            text = d.toString(QStringLiteral("dd/MM/yyyy"));
+            text = dayMonthYear(d);
     } else if (format == QLatin1String("cnpj")) {
         QString digits;
         for (const QChar c : text)
