@@ -31,6 +31,30 @@ bool portOpen(int port)
     return ok;
 }
 
+int freePort()
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (s < 0)
+        return 0;
+    sockaddr_in addr {};
+    addr.sin_family = AF_INET;
+    addr.sin_port = 0;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof addr;
+    int port = 0;
+    if (::bind(s, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0
+        && ::getsockname(s, reinterpret_cast<sockaddr *>(&addr), &size) == 0)
+        port = ntohs(addr.sin_port);
+    ::close(s);
+    return port;
+}
+
+FbServer::FbServer(int listenPort) : m_port(listenPort) {}
+
+QString FbServer::host() const
+{
+    return m_port == port ? QStringLiteral("127.0.0.1") : QStringLiteral("127.0.0.1/%1").arg(m_port);
+}
 FbServer::FbServer() = default;
 
 FbServer::~FbServer()
@@ -50,8 +74,8 @@ bool FbServer::start()
         return m_error = QStringLiteral("no temporary folder"), false;
     if (!QFile::exists(binary))
         return m_error = binary + QStringLiteral(" is missing: install firebird3.0-server (scripts/install-deps.sh)"), false;
-    if (portOpen(port))
-        return m_error = QStringLiteral("port %1 is already in use (another Firebird server?)").arg(port), false;
+    if (portOpen(m_port))
+        return m_error = QStringLiteral("port %1 is already in use (another Firebird server?)").arg(m_port), false;
 
     // Debian's Firebird root folder: plugins, character sets, messages.
     QString systemRoot;
@@ -90,7 +114,7 @@ bool FbServer::start()
                                   "SecurityDatabase = %2/security3.fdb\n"
                                   "AuthServer = Srp\n"
                                   "UserManager = Srp\n")
-                       .arg(port)
+                       .arg(m_port)
                        .arg(dir)
                        .toUtf8());
     }
@@ -133,13 +157,13 @@ bool FbServer::start()
         return m_error = QStringLiteral("%1 did not start: %2").arg(binary, m_process.errorString()), false;
     QDeadlineTimer deadline(30000);
     while (!deadline.hasExpired()) {
-        if (portOpen(port))
+        if (portOpen(m_port))
             return true;
         if (m_process.state() == QProcess::NotRunning)
             break;
         QThread::msleep(100);
     }
-    m_error = QStringLiteral("the server did not answer on port %1: %2").arg(port).arg(QString::fromLocal8Bit(m_process.readAll()));
+    m_error = QStringLiteral("the server did not answer on port %1: %2").arg(m_port).arg(QString::fromLocal8Bit(m_process.readAll()));
     stop();
     return false;
 }
@@ -150,20 +174,20 @@ bool FbServer::startWhenPortFree(const char *who, int minutes)
     waiting.start();
     bool told = false;
     for (;;) {
-        if (!portOpen(port)) {
+        if (!portOpen(m_port)) {
             if (start())
                 return true;
-            if (!portOpen(port)) {
+            if (!portOpen(m_port)) {
                 std::fprintf(stderr, "%s: server: %s\n", who, qPrintable(error()));
                 return false;
             }
         }
         if (waiting.elapsed() > qint64(minutes) * 60 * 1000) {
-            std::fprintf(stderr, "%s: port %d is still in use after %d minutes\n", who, port, minutes);
+            std::fprintf(stderr, "%s: port %d is still in use after %d minutes\n", who, m_port, minutes);
             return false;
         }
         if (!told)
-            std::fprintf(stderr, "%s: port %d is in use (another Firebird server): waiting for it\n", who, port);
+            std::fprintf(stderr, "%s: port %d is in use (another Firebird server): waiting for it\n", who, m_port);
         told = true;
         QThread::sleep(10);
     }
