@@ -483,6 +483,9 @@ private:
         for (const auto &[known, c] : m_named)
             if (known.constData() == name.constData())
                 return c;
+        for (const auto &[known, c] : m_named)
+            if (known == name)
+                return c;
         ReportDataConnection *c = m_connections.value(name, nullptr);
         m_named.emplace_back(name, c);
         return c;
