@@ -777,6 +777,27 @@ private slots:
         QCOMPARE(text.count(QStringLiteral("/11/2026")), 4);
     }
 
+    // The PDF in memory is the file's PDF: the same pages, the same texts.
+    void pdfInMemory()
+    {
+        test::TempFolders t;
+        Book book = demoBook();
+        for (int i = 0; i < 60; ++i)
+            book.velix6.append(test::demoBookRows().at(i % 4));
+        const LaidOutReport r = run(QStringLiteral("rptOficial"), book);
+        const QString file = t.base() + QStringLiteral("/arquivo.pdf"), memory = t.base() + QStringLiteral("/memoria.pdf");
+        writePdf(r, file);
+        const QByteArray bytes = pdfBytes(r);
+        QVERIFY(bytes.startsWith("%PDF-"));
+        QFile out(memory);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        out.close();
+        const QString text = test::pdfText(file);
+        QVERIFY(text.contains(QStringLiteral("Página %1 de %1").arg(r.pages.size())));
+        QCOMPARE(test::pdfText(memory), text);
+    }
+
     void detailedBookPdfText()
     {
         test::TempFolders t;
@@ -797,10 +818,14 @@ private slots:
         test::TempFolders t;
         Book book = demoBook();
         const QString html = t.base() + QStringLiteral("/livro.htm");
-        RenderedReport(run(QStringLiteral("rptOficial"), book)).saveAs(html);
+        const RenderedReport rendered(run(QStringLiteral("rptOficial"), book));
+        rendered.saveAs(html);
         QFile f(html);
         QVERIFY(f.open(QIODevice::ReadOnly));
-        const QString page = QString::fromUtf8(f.readAll());
+        const QByteArray bytes = f.readAll();
+        // Written a page at a time, the file is the page as a whole.
+        QCOMPARE(bytes, htmlPage(rendered.laidOut()));
+        const QString page = QString::fromUtf8(bytes);
         QVERIFY(page.startsWith(QStringLiteral("<!DOCTYPE html>")));
         QVERIFY(page.contains(QStringLiteral(">Dr. Sérgio Nóbrega<")));
         QVERIFY(page.contains(QStringLiteral(">Página 1 de 1<")));
