@@ -514,8 +514,9 @@ void seriePreview(const QString &base, const QList<int> &tamanhos)
         RMInstance rm;
         rm->rvsystm1.ShowStatus = false;
         Silencio *silencio = dynamic_cast<Silencio *>(&modal());
-        double mostradoEm = -1;
+        double mostradoEm = -1, chamadoEm = -1;
         silencio->aoMostrar = [&](const ReportDocument &document, const PrinterChoice &printer) {
+            chamadoEm = cpuMs();
             ReportPreviewDialog dialog(document, printer);
             dialog.resize(1400, 900);
             dialog.show();
@@ -526,7 +527,7 @@ void seriePreview(const QString &base, const QList<int> &tamanhos)
             if (dialog.view()->pagesPainted() >= 1)
                 mostradoEm = cpuMs();
         };
-        double preparo = 0, total = 0;
+        double preparo = 0, total = 0, livro = 0;
         {
             TDM dm;
             Janela janela;
@@ -539,6 +540,8 @@ void seriePreview(const QString &base, const QList<int> &tamanhos)
                 if (mostradoEm < 0)
                     throw Error(QStringLiteral("the preview showed no page"));
                 preparo = vez ? std::min(preparo, imprimeEm - inicio) : imprimeEm - inicio;
+                if (!vez || mostradoEm - inicio < total)
+                    livro = chamadoEm - imprimeEm;
                 total = vez ? std::min(total, mostradoEm - inicio) : mostradoEm - inicio;
             }
             dm.sqlcon1.close();
@@ -546,6 +549,8 @@ void seriePreview(const QString &base, const QList<int> &tamanhos)
         silencio->aoMostrar = nullptr;
         const double razao = total / std::max(1.0, preparo);
         std::printf("%8d %18.0f %22.0f %7.2f %10.1f\n", n, preparo, total, razao, double(picoMemoriaKb()) / 1024.0);
+        std::printf("of the print: %.0f ms reading the book back and laying it out, %.0f ms to the first page shown\n",
+                    livro, total - preparo - livro);
         if (n == 20000) {
             atingido = razao <= 1.3;
             std::printf("click to the preview at 20,000 lines = %.2fx the preparation alone (target <= 1.3x): %s\n", razao,
