@@ -512,7 +512,13 @@ void seriePreview(const QString &base, const QList<int> &tamanhos)
         test::createDatabase(database, test::DbKind::Pharmacy);
         gera(database, n);
         RMInstance rm;
-        rm->rvsystm1.ShowStatus = false;
+        // The status window's first page marks where the layout starts.
+        double paginaEm = -1;
+        rm->rvsystm1.StatusDelayMs = 1 << 30;
+        rm->rvsystm1.onStatus = [&](const QString &) {
+            if (paginaEm < 0)
+                paginaEm = cpuMs();
+        };
         Silencio *silencio = dynamic_cast<Silencio *>(&modal());
         double mostradoEm = -1, chamadoEm = -1;
         silencio->aoMostrar = [&](const ReportDocument &document, const PrinterChoice &printer) {
@@ -527,7 +533,7 @@ void seriePreview(const QString &base, const QList<int> &tamanhos)
             if (dialog.view()->pagesPainted() >= 1)
                 mostradoEm = cpuMs();
         };
-        double preparo = 0, total = 0, livro = 0;
+        double preparo = 0, total = 0, livro = 0, leitura = 0;
         {
             TDM dm;
             Janela janela;
@@ -535,13 +541,16 @@ void seriePreview(const QString &base, const QList<int> &tamanhos)
             janela.aoImprimir = [&] { imprimeEm = cpuMs(); };
             for (int vez = 0; vez < 3; ++vez) {
                 mostradoEm = -1;
+                paginaEm = -1;
                 const double inicio = cpuMs();
                 prepara(janela, n);
                 if (mostradoEm < 0)
                     throw Error(QStringLiteral("the preview showed no page"));
                 preparo = vez ? std::min(preparo, imprimeEm - inicio) : imprimeEm - inicio;
-                if (!vez || mostradoEm - inicio < total)
+                if (!vez || mostradoEm - inicio < total) {
                     livro = chamadoEm - imprimeEm;
+                    leitura = paginaEm - imprimeEm;
+                }
                 total = vez ? std::min(total, mostradoEm - inicio) : mostradoEm - inicio;
             }
             dm.sqlcon1.close();
@@ -549,8 +558,8 @@ void seriePreview(const QString &base, const QList<int> &tamanhos)
         silencio->aoMostrar = nullptr;
         const double razao = total / std::max(1.0, preparo);
         std::printf("%8d %18.0f %22.0f %7.2f %10.1f\n", n, preparo, total, razao, double(picoMemoriaKb()) / 1024.0);
-        std::printf("of the print: %.0f ms reading the book back and laying it out, %.0f ms to the first page shown\n",
-                    livro, total - preparo - livro);
+        std::printf("of the print: %.0f ms reading the book back, %.0f ms laying it out, %.0f ms to the first page shown\n",
+                    leitura, livro - leitura, total - preparo - livro);
         if (n == 20000) {
             atingido = razao <= 1.3;
             std::printf("click to the preview at 20,000 lines = %.2fx the preparation alone (target <= 1.3x): %s\n", razao,
