@@ -26,11 +26,25 @@ bool DataSetConnection::eof() const
     return !m_dataSet.isOpen() || m_dataSet.eof();
 }
 
+Field *DataSetConnection::field(const QString &name) const
+{
+    // The same string first, then the same text.
+    for (const auto &[known, f] : m_read)
+        if (known.constData() == name.constData())
+            return f;
+    for (const auto &[known, f] : m_read)
+        if (known == name)
+            return f;
+    Field *f = m_dataSet.findField(name);
+    m_read.emplace_back(name, f);
+    return f;
+}
+
 QVariant DataSetConnection::value(const QString &name) const
 {
     if (eof())
         return {};
-    Field *field = m_dataSet.findField(name);
+    Field *field = this->field(name);
     if (!field || field->isNull())
         return {};
     switch (field->dataType()) {

@@ -4,9 +4,13 @@
 
 #include "report/reportdata.h"
 
+#include <utility>
+#include <vector>
+
 namespace velix {
 
 class ClientDataSet;
+class Field;
 
 class DataSetConnection final : public report::ReportDataConnection {
 public:
@@ -24,7 +28,13 @@ public:
     QVariant value(const QString &field) const override;
 
 private:
+    Field *field(const QString &name) const;
+
     ClientDataSet &m_dataSet;
+    /// The fields read so far by the names' strings: a report names each
+    /// field with one string of its definition, for every row. A dataset
+    /// keeps its fields for its lifetime.
+    mutable std::vector<std::pair<QString, Field *>> m_read;
 };
 
 } // namespace velix

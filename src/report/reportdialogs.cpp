@@ -1,17 +1,16 @@
 #include "report/reportdialogs.h"
 #include "platform/exclusivo.h"
 #include "report/printerdevice.h"
+#include "report/reportpageview.h"
 #include "report/reportrender.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGraphicsView>
 #include <QLabel>
 #include <QScrollBar>
 #include <QPrintDialog>
-#include <QPrintPreviewWidget>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTimer>
@@ -54,10 +53,9 @@ ReportPreviewDialog::ReportPreviewDialog(const ReportDocument &document, const P
     applyPrinterChoice(m_printer, printer, document.pageLayout());
     m_printer.setDocName(document.jobTitle());
 
-    m_view = new QPrintPreviewWidget(&m_printer, this);
-    connect(m_view, &QPrintPreviewWidget::paintRequested, this,
-            [this](QPrinter *device) { printReportDocument(m_document, *device); });
-    connect(m_view, &QPrintPreviewWidget::previewChanged, this, &ReportPreviewDialog::updatePageLabel);
+    // Pages are painted as they come into sight, from the one layout.
+    m_view = new ReportPageView(document, m_printer.pageLayout(), this);
+    connect(m_view, &ReportPageView::previewChanged, this, &ReportPreviewDialog::updatePageLabel);
 
     auto *bar = new QToolBar(this);
     auto add = [&](const QString &text, QList<QKeySequence> keys, auto slot) {
@@ -82,7 +80,6 @@ ReportPreviewDialog::ReportPreviewDialog(const ReportDocument &document, const P
         &ReportPreviewDialog::zoomIn);
     add(QStringLiteral("Reduzir"), {QKeySequence(Qt::Key_Minus), QKeySequence::ZoomOut}, &ReportPreviewDialog::zoomOut);
     add(QStringLiteral("Tamanho real"), {QKeySequence(Qt::CTRL | Qt::Key_0)}, [this] {
-        m_view->setZoomMode(QPrintPreviewWidget::CustomZoom);
         m_view->setZoomFactor(1.0);
         updatePageLabel();
     });
@@ -120,19 +117,16 @@ ReportPreviewDialog::ReportPreviewDialog(const ReportDocument &document, const P
     // It opens with the page's width filling the window; the percentage
     // follows the window's size.
     m_view->fitToWidth();
-    m_view->updatePreview();
     m_view->installEventFilter(this);
-    if (auto *pages = m_view->findChild<QGraphicsView *>()) {
-        pages->installEventFilter(this);
-        pages->viewport()->installEventFilter(this);
-        pages->verticalScrollBar()->installEventFilter(this);
-    }
+    m_view->viewport()->installEventFilter(this);
+    m_view->verticalScrollBar()->installEventFilter(this);
     // Until the user moves, laying the window out (maximised by the window
     // manager, say) keeps the first page at the top.
-    connect(m_view, &QPrintPreviewWidget::previewChanged, this, [this] {
+    connect(m_view, &ReportPageView::previewChanged, this, [this] {
         if (!m_moved && m_view->currentPage() > 1)
             m_view->setCurrentPage(1);
     });
+    m_view->setFocus();
     updatePageLabel();
 }
 

@@ -7,11 +7,12 @@
 #include <QDialog>
 #include <QPrinter>
 
-class QPrintPreviewWidget;
 class QLabel;
 class QWidget;
 
 namespace velix {
+
+class ReportPageView;
 
 /// Shows `document` in the modal, maximised preview; returns when it is closed.
 void execReportPreview(const ReportDocument &document, const PrinterChoice &printer, QWidget *parent = nullptr);
@@ -38,7 +39,7 @@ class ReportPreviewDialog : public QDialog {
 public:
     ReportPreviewDialog(const ReportDocument &document, const PrinterChoice &printer, QWidget *parent = nullptr);
 
-    QPrintPreviewWidget *view() const { return m_view; }
+    ReportPageView *view() const { return m_view; }
     /// The printer the Print button prints on.
     const QPrinter &printer() const { return m_printer; }
 
@@ -58,7 +59,7 @@ private:
 
     const ReportDocument &m_document;
     QPrinter m_printer;
-    QPrintPreviewWidget *m_view;
+    ReportPageView *m_view;
     QLabel *m_pageLabel;
     bool m_moved = false;   ///< the user has paged, zoomed or gone to an end
 };

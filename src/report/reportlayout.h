@@ -5,8 +5,10 @@
 // output shows the same pages.
 //
 // Texts never get cut: a field longer than its cell wraps onto more lines
-// (the table row grows); a fixed text first shrinks down to its smallest font
-// and then grows its band, pushing what lies below it down.
+// (the table row grows, and a row taller than a page goes on over the next
+// pages); a fixed text first shrinks down to its smallest font and then grows
+// its band, pushing what lies below it down. Each text is measured once: the
+// lines of a text in a font and width are remembered for the whole book.
 //
 // Needs a QGuiApplication (fonts are measured with the real font files).
 
@@ -68,7 +70,9 @@ QFont reportFont(const FontStyle &style, double dpi = 72, double size = 0);
 
 /// Breaks `text` into lines no wider than `width` points: at blanks where it
 /// can, inside a word when the word alone is wider; explicit line breaks are
-/// kept. Every character but the blanks at the breaks stays.
+/// kept. Every character but the blanks at the breaks stays. A line is as
+/// long as it can be: the next word (or character, inside a word) would make
+/// it wider. Linear in the length of the text.
 QStringList wrapText(const QString &text, double width, const QFontMetricsF &metrics);
 
 /// The text of a field value as the reports print it: dates dd/mm/yyyy, null

@@ -1,5 +1,6 @@
 #include "report/reportrender.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QFont>
 #include <QPaintDevice>
@@ -79,9 +80,11 @@ void paintLaidOutPage(const LaidOutReport &report, int index, QPainter &painter)
     painter.restore();
 }
 
-void writePdf(const LaidOutReport &report, const QString &fileName)
+namespace {
+
+// The pages one after the other on `writer`; false when it cannot be written.
+bool paintPdf(const LaidOutReport &report, QPdfWriter &writer)
 {
-    QPdfWriter writer(fileName);
     writer.setCreator(QStringLiteral("VELIX6"));
     writer.setTitle(report.title.isEmpty() ? report.name : report.title);
     writer.setResolution(720);
@@ -89,7 +92,7 @@ void writePdf(const LaidOutReport &report, const QString &fileName)
     const double scale = writer.resolution() / 72.0;
     QPainter painter;
     if (!painter.begin(&writer))
-        throw FileError(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(fileName));
+        return false;
     for (int i = 0; i < int(report.pages.size()); ++i) {
         if (i > 0)
             writer.newPage();
@@ -97,15 +100,41 @@ void writePdf(const LaidOutReport &report, const QString &fileName)
         painter.scale(scale, scale);
         paintLaidOutPage(report, i, painter);
     }
-    if (!painter.end())
+    return painter.end();
+}
+
+} // namespace
+
+void writePdf(const LaidOutReport &report, const QString &fileName)
+{
+    QPdfWriter writer(fileName);
+    if (!paintPdf(report, writer))
         throw FileError(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(fileName));
 }
 
-QByteArray htmlPage(const LaidOutReport &report)
+QByteArray pdfBytes(const LaidOutReport &report)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    if (!paintPdf(report, writer))
+        throw FileError(QStringLiteral("Não foi possível gerar o PDF do relatório."));
+    return buffer.data();
+}
+
+namespace {
+
+// The HTML page written to `out` a page of the report at a time; false when
+// the device refuses it.
+bool writeHtmlTo(const LaidOutReport &report, QIODevice &out)
 {
     const QSizeF size = report.page.fullRect(QPageLayout::Point).size();
     QString html;
-    html.reserve(int(report.pages.size()) * 40000);
+    auto flush = [&] {
+        const bool ok = out.write(html.toUtf8()) >= 0;
+        html.clear();
+        return ok;
+    };
     html += QStringLiteral("<!DOCTYPE html>\n<html lang=\"pt-BR\">\n<head>\n<meta charset=\"utf-8\">\n<title>")
             + (report.title.isEmpty() ? report.name : report.title).toHtmlEscaped()
             + QStringLiteral("</title>\n<style>\n"
@@ -153,15 +182,27 @@ QByteArray htmlPage(const LaidOutReport &report)
                     + item.text.toHtmlEscaped() + QStringLiteral("</div>\n");
         }
         html += QStringLiteral("</div>\n");
+        if (!flush())
+            return false;
     }
     html += QStringLiteral("</body>\n</html>\n");
-    return html.toUtf8();
+    return flush();
+}
+
+} // namespace
+
+QByteArray htmlPage(const LaidOutReport &report)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    writeHtmlTo(report, buffer);
+    return buffer.data();
 }
 
 void writeHtml(const LaidOutReport &report, const QString &fileName)
 {
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(htmlPage(report)) < 0 || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || !writeHtmlTo(report, file) || !file.commit())
         throw FileError(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(fileName));
 }
 

@@ -16,12 +16,15 @@ namespace velix::report {
 /// Paints page `index`; the painter's coordinates are the full page in points.
 void paintLaidOutPage(const LaidOutReport &report, int index, QPainter &painter);
 
-/// Writes the report as a PDF file (fonts embedded). Throws FileError.
+/// Writes the report as a PDF file (fonts embedded), page by page from the
+/// layout: the pages as the preview shows them. Throws FileError.
 void writePdf(const LaidOutReport &report, const QString &fileName);
+/// The same PDF in memory.
+QByteArray pdfBytes(const LaidOutReport &report);
 
 /// The report as one self-contained HTML page (no outside files).
 QByteArray htmlPage(const LaidOutReport &report);
-/// Writes htmlPage() to a file. Throws FileError.
+/// Writes htmlPage() to a file, a page of the report at a time. Throws FileError.
 void writeHtml(const LaidOutReport &report, const QString &fileName);
 
 /// The report's texts, page by page and line by line (items on one line

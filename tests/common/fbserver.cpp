@@ -31,6 +31,30 @@ bool portOpen(int port)
     return ok;
 }
 
+int freePort()
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (s < 0)
+        return 0;
+    sockaddr_in addr {};
+    addr.sin_family = AF_INET;
+    addr.sin_port = 0;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof addr;
+    int port = 0;
+    if (::bind(s, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0
+        && ::getsockname(s, reinterpret_cast<sockaddr *>(&addr), &size) == 0)
+        port = ntohs(addr.sin_port);
+    ::close(s);
+    return port;
+}
+
+FbServer::FbServer(int listenPort) : m_port(listenPort) {}
+
+QString FbServer::host() const
+{
+    return m_port == port ? QStringLiteral("127.0.0.1") : QStringLiteral("127.0.0.1/%1").arg(m_port);
+}
 FbServer::FbServer() = default;
 
 FbServer::~FbServer()

@@ -1,6 +1,7 @@
 #pragma once
-// A Firebird server of the test's own on 127.0.0.1:3050, for the tests of the
-// central-server route (host:path).
+// A Firebird server of the test's own on 127.0.0.1:3050 (the suites' port;
+// a benchmark may give another), for the tests of the central-server route
+// (host:path).
 //
 // start() prepares a private configuration folder (firebird.conf, a security
 // database of its own whose SYSDBA password is the program's built-in one, a
@@ -22,6 +23,8 @@ namespace velix::test {
 class FbServer {
 public:
     FbServer();
+    /// A server on `listenPort` instead of the suites' port.
+    explicit FbServer(int listenPort);
     ~FbServer();
 
     /// Starts the server; false with error() when it could not be started
@@ -46,7 +49,11 @@ public:
     /// The pharmacy database as the program reaches it through this server
     /// once KORVANTE_SERVER_DIR is dataDir() (useAsServerRoot()):
     /// "127.0.0.1:<dataDir>/dados/korvante.bd".
-    QString pharmacyDatabase() const { return QStringLiteral("127.0.0.1:") + dataDir() + QStringLiteral("/dados/korvante.bd"); }
+    QString pharmacyDatabase() const { return host() + QLatin1Char(':') + dataDir() + QStringLiteral("/dados/korvante.bd"); }
+    /// The server as a connection string names it: "127.0.0.1" on the
+    /// suites' port, "127.0.0.1/<port>" on another.
+    QString host() const;
+    int listenPort() const { return m_port; }
     /// Points KORVANTE_SERVER_DIR at dataDir(), so that TDM("127.0.0.1") opens
     /// pharmacyDatabase().
     void useAsServerRoot() const;
@@ -67,5 +74,8 @@ private:
 
 /// True when something accepts TCP connections on 127.0.0.1:`port`.
 bool portOpen(int port);
+
+/// A TCP port on 127.0.0.1 that nothing listens on now (0 when none is found).
+int freePort();
 
 } // namespace velix::test

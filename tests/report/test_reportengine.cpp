@@ -324,6 +324,68 @@ private slots:
                 QVERIFY2(metrics.horizontalAdvance(line) <= width + 0.01, qPrintable(line));
     }
 
+    // The breaking rule measured the plain way, every candidate line whole:
+    // the lines are as long as they can be. wrapText() must break exactly so.
+    static QStringList wrapEveryCandidate(const QString &text, double width, const QFontMetricsF &m)
+    {
+        QStringList lines;
+        for (const QString &paragraph : text.split(QLatin1Char('\n'))) {
+            if (m.horizontalAdvance(paragraph) <= width) {
+                lines << paragraph;
+                continue;
+            }
+            QString current;
+            for (const QString &word : paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                const QString candidate = current.isEmpty() ? word : current + QLatin1Char(' ') + word;
+                if (m.horizontalAdvance(candidate) <= width) {
+                    current = candidate;
+                    continue;
+                }
+                if (!current.isEmpty())
+                    lines << current;
+                current.clear();
+                for (const QChar c : word) {
+                    if (!current.isEmpty() && m.horizontalAdvance(current + c) > width) {
+                        lines << current;
+                        current.clear();
+                    }
+                    current += c;
+                }
+            }
+            lines << current;
+        }
+        return lines;
+    }
+
+    void wrapTextBreaksAsLongAsItCan_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<double>("size");
+        const QString names = QStringLiteral(
+            "Dr. Bartolomeu Anastácio de Albuquerque Figueiredo Montenegro Neto prescreveu Cloridrato de sibutramina "
+            "monoidratada (CAP e 15 mg) na notificação SP1234567 de 03/11/2026, CRM 45678, 60 CAP prescritas e 60 CAP "
+            "dispensadas. AVATAR TÁVOLA WAY Yvonne \"Tëst\" ffi fl — LTDA. To Ty Vá Wo");
+        QTest::newRow("words, 9 pt") << names << false << 9.0;
+        QTest::newRow("words, 7.5 pt bold") << names << true << 7.5;
+        QTest::newRow("words, 31 pt") << names << false << 31.0;
+        QTest::newRow("no blank") << QString(names).remove(QLatin1Char(' ')) << false << 9.0;
+        QTest::newRow("blanks and breaks") << QStringLiteral("  dois  blancos \n\nlinha   AV  \n fim ") << false << 9.0;
+    }
+
+    void wrapTextBreaksAsLongAsItCan()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, bold);
+        QFETCH(double, size);
+        FontStyle style;
+        style.size = size;
+        style.bold = bold;
+        const QFontMetricsF metrics(reportFont(style));
+        for (double width = -5; width < 900; width += width < 100 ? 0.83 : 6.7)
+            QCOMPARE(wrapText(text, width, metrics), wrapEveryCandidate(text, width, metrics));
+    }
+
     // A heading value too long for its box shrinks; when even the smallest
     // font does not fit, the band grows and pushes the table down.
     void longHeadingValuesAreKept_data()
@@ -549,6 +611,124 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("12.345.678/0001-95")), qPrintable(text));
     }
 
+    // A row taller than what is left of its page goes on over the next pages
+    // below the table's header, never over the footer; with it the bad
+    // inputs a definition or a book may bring: nothing cut, nothing lost.
+    void tallRowsContinueOnTheNextPages_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("width");      // cm
+        QTest::addColumn<double>("size");       // pt
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("minPages");
+        QString words;
+        for (int i = 0; words.size() < 40000; ++i)
+            words += QStringLiteral("Cloridrato de sibutramina %1 monoidratada em cápsulas; ").arg(i);
+        QString blank;
+        const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZÁÉÍÓÚÇÃÕ0123456789");
+        blank.reserve(1 << 20);
+        for (int i = 0; blank.size() < (1 << 20); ++i)
+            blank += alphabet.at(i % alphabet.size());
+        QTest::newRow("a row taller than ten pages") << words << 20.0 << 9.0 << 3 << 11;
+        QTest::newRow("1 MB without a blank") << blank << 25.0 << 9.0 << 1 << 50;
+        QTest::newRow("a column 1 mm wide") << words.left(3000) << 0.1 << 9.0 << 1 << 40;
+        QTest::newRow("font of 1 pt") << words << 20.0 << 1.0 << 2 << 1;
+        QTest::newRow("font of 200 pt") << words.left(600) << 20.0 << 200.0 << 2 << 10;
+        QTest::newRow("one row") << QStringLiteral("Mazindol") << 20.0 << 9.0 << 1 << 1;
+        QTest::newRow("no row") << QString() << 20.0 << 9.0 << 0 << 1;
+    }
+
+    void tallRowsContinueOnTheNextPages()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, width);
+        QFETCH(double, size);
+        QFETCH(int, rows);
+        QFETCH(int, minPages);
+        const QByteArray band =
+            "{\"kind\": \"pageHeader\", \"height\": 1, \"elements\": [{\"type\": \"text\", \"x\": 0, \"y\": 0, \"width\": 20,"
+            " \"height\": 0.6, \"text\": \"Cabeçalho\"}]},"
+            "{\"kind\": \"detail\", \"connection\": \"rvdsVELIX6\", \"font\": {\"size\": "
+            + QByteArray::number(size) + "}, \"headerFont\": {\"size\": 8, \"bold\": true}, \"padding\": 0.07, \"columns\": ["
+            "{\"title\": \"Nº\", \"text\": \"{rvdsVELIX6.NUMERONOTIFICACAO}\", \"width\": 2},"
+            "{\"title\": \"Texto\", \"text\": \"{rvdsVELIX6.MEDICO}\", \"width\": " + QByteArray::number(width) + "}]},"
+            "{\"kind\": \"summary\", \"height\": 0.8, \"elements\": [{\"type\": \"text\", \"x\": 0, \"y\": 0.1,"
+            " \"width\": 20, \"height\": 0.5, \"text\": \"Total: {COUNT}\"}]},"
+            "{\"kind\": \"pageFooter\", \"height\": 0.6, \"elements\": [{\"type\": \"line\", \"x1\": 0, \"y1\": 0.1,"
+            " \"x2\": 27, \"y2\": 0.1}, {\"type\": \"text\", \"x\": 20, \"y\": 0.2, \"width\": 7, \"height\": 0.4,"
+            " \"text\": \"Página {PAGE} de {PAGES}\", \"align\": \"right\"}]}";
+        const ReportProjectDef project = parseReportProject(withBands(band), QStringLiteral("t.rav"), test::bookSchema());
+        Book book;
+        book.dadosGer.append(test::demoDadosGer());
+        for (int i = 0; i < rows; ++i) {
+            QVariantList row = test::demoBookRows().at(0);
+            row[4] = QStringLiteral("SP%1").arg(i);
+            row[6] = text;
+            book.velix6.append(row);
+        }
+        QElapsedTimer timer;
+        timer.start();
+        const LaidOutReport r = layoutReport(project.reports.front(), book.map());
+        qInfo("%s: %d pages in %lld ms", QTest::currentDataTag(), int(r.pages.size()), timer.elapsed());
+        keepForLooking(r, QStringLiteral("/linha-alta-%1.pdf").arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-')));
+        QVERIFY2(int(r.pages.size()) >= minPages, qPrintable(QString::number(r.pages.size())));
+
+        // Above the footer: everything but the footer's own items.
+        const double footerTop = r.page.paintRect(QPageLayout::Point).bottom() - 0.6 / 2.54 * 72;
+        const double textColumn = r.page.paintRect(QPageLayout::Point).left() + 2 / 2.54 * 72;
+        QString cells, numbers;
+        for (size_t p = 0; p < r.pages.size(); ++p) {
+            bool header = false, rowText = false, footer = false;
+            for (const DrawItem &item : r.pages[p].items) {
+                if (item.kind != DrawItem::Text)
+                    continue;
+                if (item.text == QStringLiteral("Página %1 de %2").arg(p + 1).arg(r.pages.size())) {
+                    footer = true;
+                    QVERIFY(item.rect.top() >= footerTop - 0.01);
+                    continue;
+                }
+                QVERIFY2(item.rect.bottom() <= footerTop + 0.01,
+                         qPrintable(QStringLiteral("page %1: \"%2\" at %3, footer at %4")
+                                        .arg(p + 1).arg(item.text.left(40)).arg(item.rect.bottom()).arg(footerTop)));
+                // The table's header is the one bold font.
+                if (r.fonts[item.font].bold)
+                    header = header || item.text == QStringLiteral("Nº");
+                else if (item.text == QStringLiteral("Cabeçalho") || item.text.startsWith(QStringLiteral("Total:")))
+                    continue;
+                else if (item.rect.left() < textColumn)
+                    numbers += item.text;
+                else {
+                    cells += item.text;
+                    rowText = true;
+                }
+            }
+            QVERIFY2(footer, qPrintable(QString::number(p + 1)));
+            // A page with rows shows the table's header.
+            QVERIFY2(header || !rowText, qPrintable(QString::number(p + 1)));
+        }
+        QString expected, expectedNumbers;
+        for (int i = 0; i < rows; ++i) {
+            expected += text;
+            expectedNumbers += QStringLiteral("SP%1").arg(i);
+        }
+        QCOMPARE(numbers, expectedNumbers);
+        QVERIFY(withoutBlanks(cells) == withoutBlanks(expected));
+    }
+
+    // A font larger than a page can hold is refused with the definition.
+    void fontOf500PointsIsRefused()
+    {
+        const QByteArray band = "{\"kind\": \"detail\", \"connection\": \"rvdsVELIX6\", \"font\": {\"size\": 500}, "
+                                "\"columns\": [{\"title\": \"T\", \"text\": \"{rvdsVELIX6.MEDICO}\", \"width\": 5}]}";
+        try {
+            parseReportProject(withBands(band), QStringLiteral("t.rav"), test::bookSchema());
+            QFAIL("no error");
+        } catch (const ReportError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("font size 500")) && e.message().contains(QStringLiteral("out of range")),
+                     qPrintable(e.message()));
+        }
+    }
+
     void noRegistrationDataStillPrints()
     {
         Book book;
@@ -597,6 +777,27 @@ private slots:
         QCOMPARE(text.count(QStringLiteral("/11/2026")), 4);
     }
 
+    // The PDF in memory is the file's PDF: the same pages, the same texts.
+    void pdfInMemory()
+    {
+        test::TempFolders t;
+        Book book = demoBook();
+        for (int i = 0; i < 60; ++i)
+            book.velix6.append(test::demoBookRows().at(i % 4));
+        const LaidOutReport r = run(QStringLiteral("rptOficial"), book);
+        const QString file = t.base() + QStringLiteral("/arquivo.pdf"), memory = t.base() + QStringLiteral("/memoria.pdf");
+        writePdf(r, file);
+        const QByteArray bytes = pdfBytes(r);
+        QVERIFY(bytes.startsWith("%PDF-"));
+        QFile out(memory);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        out.close();
+        const QString text = test::pdfText(file);
+        QVERIFY(text.contains(QStringLiteral("Página %1 de %1").arg(r.pages.size())));
+        QCOMPARE(test::pdfText(memory), text);
+    }
+
     void detailedBookPdfText()
     {
         test::TempFolders t;
@@ -617,10 +818,14 @@ private slots:
         test::TempFolders t;
         Book book = demoBook();
         const QString html = t.base() + QStringLiteral("/livro.htm");
-        RenderedReport(run(QStringLiteral("rptOficial"), book)).saveAs(html);
+        const RenderedReport rendered(run(QStringLiteral("rptOficial"), book));
+        rendered.saveAs(html);
         QFile f(html);
         QVERIFY(f.open(QIODevice::ReadOnly));
-        const QString page = QString::fromUtf8(f.readAll());
+        const QByteArray bytes = f.readAll();
+        // Written a page at a time, the file is the page as a whole.
+        QCOMPARE(bytes, htmlPage(rendered.laidOut()));
+        const QString page = QString::fromUtf8(bytes);
         QVERIFY(page.startsWith(QStringLiteral("<!DOCTYPE html>")));
         QVERIFY(page.contains(QStringLiteral(">Dr. Sérgio Nóbrega<")));
         QVERIFY(page.contains(QStringLiteral(">Página 1 de 1<")));

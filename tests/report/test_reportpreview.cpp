@@ -4,6 +4,7 @@
 #include "report/printerdevice.h"
 #include "report/reportdialogs.h"
 #include "report/reportlayout.h"
+#include "report/reportpageview.h"
 #include "report/reportrender.h"
 
 #include <QAction>
@@ -12,7 +13,6 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <QLabel>
-#include <QPrintPreviewWidget>
 #include <QToolBar>
 #include <QPrinter>
 #include <QProcess>
@@ -66,7 +66,7 @@ private slots:
         QVERIFY(dialog.isModal());
         QVERIFY(dialog.windowState() & Qt::WindowMaximized);
         // It opens with the page's width filling the window.
-        QCOMPARE(dialog.view()->zoomMode(), QPrintPreviewWidget::FitToWidth);
+        QCOMPARE(dialog.view()->zoomMode(), ReportPageView::FitToWidth);
         QCOMPARE(dialog.view()->pageCount(), doc.pageCount());
         QVERIFY(doc.pageCount() >= 3);
     }
@@ -77,7 +77,7 @@ private slots:
         ReportPreviewDialog dialog(doc, PrinterChoice());
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        QPrintPreviewWidget *view = dialog.view();
+        ReportPageView *view = dialog.view();
         // With VELIX6_REPORT_OUTPUT set, a picture of the window to look at.
         if (const QString folder = qEnvironmentVariable("VELIX6_REPORT_OUTPUT"); !folder.isEmpty()) {
             dialog.resize(1400, 900);
@@ -131,13 +131,64 @@ private slots:
             cem = cem || (l->text().startsWith(QStringLiteral("Página")) && l->text().endsWith(QStringLiteral("100 %")));
         QVERIFY(cem);
         QTest::keyClick(&dialog, Qt::Key_1, Qt::ControlModifier);
-        QCOMPARE(view->zoomMode(), QPrintPreviewWidget::FitInView);
+        QCOMPARE(view->zoomMode(), ReportPageView::FitInView);
         QTest::keyClick(&dialog, Qt::Key_2, Qt::ControlModifier);
-        QCOMPARE(view->zoomMode(), QPrintPreviewWidget::FitToWidth);
+        QCOMPARE(view->zoomMode(), ReportPageView::FitToWidth);
 
         QTest::keyClick(&dialog, Qt::Key_Escape);
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QVERIFY(!dialog.isVisible());
+    }
+
+    // A long book opens with its first page painted alone; paging through
+    // it paints each page as it is shown and holds only the last few.
+    void pagesArePaintedWhenShown()
+    {
+        const RenderedReport doc = book(1200);
+        QVERIFY(doc.pageCount() > 30);
+        ReportPreviewDialog dialog(doc, PrinterChoice());
+        dialog.resize(1200, 800);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        ReportPageView *view = dialog.view();
+        QTRY_VERIFY(view->pagesPainted() >= 1);
+        QVERIFY2(view->pagesPainted() <= 2, qPrintable(QString::number(view->pagesPainted())));
+        for (int page = 2; page <= doc.pageCount(); ++page) {
+            QTest::keyClick(&dialog, Qt::Key_PageDown);
+            QCOMPARE(view->currentPage(), page);
+            view->viewport()->repaint();
+            QVERIFY(view->picturesHeld() <= ReportPageView::maxPictures);
+        }
+        QVERIFY(view->pagesPainted() >= doc.pageCount());
+        QTest::keyClick(&dialog, Qt::Key_PageUp);
+        QCOMPARE(view->currentPage(), doc.pageCount() - 1);
+        QTest::keyClick(&dialog, Qt::Key_Home);
+        QCOMPARE(view->currentPage(), 1);
+    }
+
+    void zoom()
+    {
+        const RenderedReport doc = book(80);
+        ReportPreviewDialog dialog(doc, PrinterChoice());
+        dialog.resize(1000, 700);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        ReportPageView *view = dialog.view();
+        view->setZoomPercent(150);
+        QCOMPARE(view->zoomFactor(), 1.5);
+        QCOMPARE(view->zoomMode(), ReportPageView::CustomZoom);
+        view->fitToWidth();
+        QCOMPARE(view->zoomMode(), ReportPageView::FitToWidth);
+        const double width = view->zoomFactor();
+        view->fitInView();
+        QCOMPARE(view->zoomMode(), ReportPageView::FitInView);
+        QVERIFY(view->zoomFactor() <= width);
+        // The whole sheet is in sight: no page is wider or taller than the view.
+        const QSizeF sheet = view->sheetLayout().fullRect(QPageLayout::Point).size() * view->zoomFactor()
+                             * view->logicalDpiX() / 72.0;
+        QVERIFY(sheet.width() <= view->viewport()->width() && sheet.height() <= view->viewport()->height());
+        QTest::keyClick(&dialog, Qt::Key_0, Qt::ControlModifier);
+        QCOMPARE(view->zoomFactor(), 1.0);
     }
 
     // The preview's printer is the one chosen in "Configurar Impressora":

@@ -5,10 +5,12 @@
 // times; the best time counts.
 //   bench-dcb              both sizes, each in a child process
 //   bench-dcb --rows N     one size in this process
-//   bench-dcb relay [--delays D1,D2] [--sizes N,...]
+//   bench-dcb relay [--delays D1,D2] [--sizes N,...] [--port P]
+//   bench-dcb --help
 //
 // Mode relay: the formatting of 1,000 and 20,000 descriptions in a database
-// of a Firebird server of its own on 127.0.0.1, reached through a relay
+// of a Firebird server of its own on 127.0.0.1 (port P, by default a free
+// one, never the suites' 3050), reached through a relay
 // (tools/relay) that adds a round-trip time; one run at 0 ms added and at two
 // added delays d1 < d2: 2 and 5 ms at 1,000 rows, 1 and 3 ms at 20,000, or
 // larger ones (up to 20 and 50 ms) when the requests at 0 ms would add less
@@ -135,7 +137,7 @@ int umTamanho(int rows)
     return r.falhas == 0 ? 0 : 1;
 }
 
-int modoRelay(double d1, double d2, const QList<int> &tamanhos)
+int modoRelay(double d1, double d2, const QList<int> &tamanhos, int porta)
 {
     QTemporaryDir tmp;
     const QString root = tmp.path() + QStringLiteral("/root");
@@ -143,10 +145,10 @@ int modoRelay(double d1, double d2, const QList<int> &tamanhos)
     QDir().mkpath(tmp.path() + QStringLiteral("/lock"));
     qputenv("FIREBIRD_LOCK", QFile::encodeName(tmp.path() + QStringLiteral("/lock")));
     qputenv("KORVANTE_DIR", QFile::encodeName(root));
-    test::FbServer server;
+    test::FbServer server(porta);
     if (!server.startWhenPortFree("bench-dcb"))
         return 1;
-    velix::bench::Relay relay(test::FbServer::port);
+    velix::bench::Relay relay(server.listenPort());
     if (!relay.start()) {
         std::fprintf(stderr, "bench-dcb: relay: %s\n", relay.error().c_str());
         return 1;
@@ -161,7 +163,7 @@ int modoRelay(double d1, double d2, const QList<int> &tamanhos)
                 "d1 and d2 are 2 and 5 ms at 1,000 rows, 1 and 3 ms at 20,000, larger (up to 20 and 50 ms) when the "
                 "requests at 0 ms would add less than 10 s at d2; \"requests\" = what the relay counted (client data "
                 "after an answer); \"late\" = the relay's own mean lateness per chunk\n",
-                test::FbServer::port, relay.port());
+                server.listenPort(), relay.port());
     std::printf("wire compression: %s (VELIX6_COMPRESSAO_REDE)\n",
                 qEnvironmentVariable("VELIX6_COMPRESSAO_REDE") == QLatin1String("0") ? "off" : "on");
     std::printf("%8s %11s %14s %9s %9s %8s\n", "rows", "added (ms)", "formatting (ms)", "requests", "late (us)", "stored");
@@ -170,7 +172,7 @@ int modoRelay(double d1, double d2, const QList<int> &tamanhos)
     for (int rows : tamanhos) {
         const QString pasta = server.dataDir() + QStringLiteral("/dcb%1").arg(rows);
         QDir().mkpath(pasta + QStringLiteral("/dados"));
-        const QString direto = QStringLiteral("127.0.0.1:") + pasta + QStringLiteral("/dados/korvante.bd");
+        const QString direto = server.host() + QLatin1Char(':') + pasta + QStringLiteral("/dados/korvante.bd");
         SQLConnection::createDatabase(direto, QStringLiteral("WIN1252"));
         // The table and a copy of its rows as generated, through a connection
         // that does not cross the relay.
@@ -246,13 +248,27 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
+    const char *uso = "usage: bench-dcb                     both sizes, each in a child process\n"
+                      "       bench-dcb --rows N            one size in this process\n"
+                      "       bench-dcb relay [--delays D1,D2] [--sizes N,...] [--port P]   (0 < D1 < D2, milliseconds)\n"
+                      "Mode relay starts a Firebird server of its own on 127.0.0.1:P (default: a free port).\n";
+    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
+        std::printf("%s", uso);
+        return 0;
+    }
     try {
-        const int i = int(args.indexOf(QStringLiteral("--rows")));
-        if (i > 0 && i + 1 < args.size())
-            return umTamanho(args[i + 1].toInt());
+        if (args.value(1) == QLatin1String("--rows")) {
+            const int rows = args.value(2).toInt();
+            if (args.size() != 3 || rows <= 0) {
+                std::fprintf(stderr, "%s", uso);
+                return 2;
+            }
+            return umTamanho(rows);
+        }
         if (args.value(1) == QLatin1String("relay")) {
             double d1 = 0, d2 = 0;
             QList<int> tamanhos = {1000, 20000};
+            int porta = 0;
             bool certo = args.size() % 2 == 0;
             for (int a = 2; a + 1 < args.size(); a += 2) {
                 const QStringList v = args[a + 1].split(QLatin1Char(','));
@@ -265,15 +281,27 @@ int main(int argc, char **argv)
                     for (const QString &n : v)
                         tamanhos << n.toInt();
                     certo = certo && !tamanhos.contains(0);
+                } else if (args[a] == QLatin1String("--port") && v.size() == 1) {
+                    porta = v[0].toInt();
+                    certo = certo && porta > 0 && porta < 65536 && porta != test::FbServer::port;
                 } else {
                     certo = false;
                 }
             }
             if (!certo) {
-                std::fprintf(stderr, "usage: bench-dcb relay [--delays D1,D2] [--sizes N,...]   (0 < D1 < D2, milliseconds)\n");
+                std::fprintf(stderr, "%s", uso);
                 return 2;
             }
-            return modoRelay(d1, d2, tamanhos);
+            // Never the suites' port: a benchmark must not wait for, or stop, a suite.
+            if (porta == 0 && (porta = test::freePort()) == 0) {
+                std::fprintf(stderr, "bench-dcb: no free port on 127.0.0.1\n");
+                return 1;
+            }
+            return modoRelay(d1, d2, tamanhos, porta);
+        }
+        if (args.size() > 1) {
+            std::fprintf(stderr, "%s", uso);
+            return 2;
         }
 
         QMap<int, double> tempo, pico;

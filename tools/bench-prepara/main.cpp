@@ -31,9 +31,19 @@
 // of the family's tables and the indexes PEDIDOS.DATAPEDIDO and
 // COMPONEN.COMPONENTE.
 //
-//   bench-prepara [embedded|server|both]   (default both)
-//   bench-prepara relay [--delays D1,D2] [--lines N,...]
-//   bench-prepara compression [--lines N,...]
+// Mode preview: "Preparar Livro" on the embedded engine up to the first page
+// shown in the preview window (off screen), against the preparation alone up
+// to the call of the print; processor time, the least of three runs, at
+// 20,000 lines (--lines to change). Target: at most 1.3x at 20,000 lines.
+//
+// The server of its own listens on 127.0.0.1:P, P given by --port or a free
+// port, never the suites' 3050.
+//
+//   bench-prepara [embedded|server|both] [--port P]   (default both)
+//   bench-prepara relay [--delays D1,D2] [--lines N,...] [--port P]
+//   bench-prepara compression [--lines N,...] [--port P]
+//   bench-prepara preview [--lines N,...]
+//   bench-prepara --help
 
 #include "book/acerta.h"
 #include "book/linhalivro.h"
@@ -48,13 +58,19 @@
 #include "platform/programa.h"
 #include "relay.h"
 
-#include <QCoreApplication>
+#include "report/reportdialogs.h"
+#include "report/reportpageview.h"
+#include "report/uRM.h"
+
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <QThread>
+
+#include <sys/resource.h>
 
 #include <array>
 #include <chrono>
@@ -103,9 +119,23 @@ class Silencio : public ModalSeam {
 public:
     void showMessage(const QString &text, MessageIcon) override { std::fprintf(stderr, "message: %s\n", qPrintable(text)); }
     void showError(const ErrorReport &r) override { std::fprintf(stderr, "error: %s\n", qPrintable(r.message)); }
-    void showPreview(const ReportDocument &, const PrinterChoice &) override {}
+    void showPreview(const ReportDocument &document, const PrinterChoice &printer) override
+    {
+        if (aoMostrar)
+            aoMostrar(document, printer);
+    }
     bool printerSetup(PrinterChoice &) override { return false; }
+    std::function<void(const ReportDocument &, const PrinterChoice &)> aoMostrar;
 };
+
+// Processor time of this process so far (every thread, the embedded engine's
+// too), milliseconds.
+double cpuMs()
+{
+    rusage uso{};
+    getrusage(RUSAGE_SELF, &uso);
+    return (uso.ru_utime.tv_sec + uso.ru_stime.tv_sec) * 1e3 + (uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e3;
+}
 
 long picoMemoriaKb()
 {
@@ -318,9 +348,9 @@ void restaura(SQLConnection &direta)
 }
 
 // A generated month in a database of the server; its location without the relay.
-QString geraNoServidor(const QString &pasta, int n)
+QString geraNoServidor(const test::FbServer &server, const QString &pasta, int n)
 {
-    const QString direto = QStringLiteral("127.0.0.1:") + pasta + QStringLiteral("/dados/korvante.bd");
+    const QString direto = server.host() + QLatin1Char(':') + pasta + QStringLiteral("/dados/korvante.bd");
     QDir().mkpath(pasta + QStringLiteral("/dados"));
     test::createDatabase(direto, test::DbKind::Pharmacy);
     gera(direto, n);
@@ -357,7 +387,7 @@ void serieRelay(test::FbServer &server, velix::bench::Relay &relay, double d1, d
                 "20 and 50 ms) for a command whose requests at 0 ms would add less than 10 s at d2; \"requests\" = what the "
                 "relay counted (client data after an answer, all connections); "
                 "\"late\" = the relay's own mean lateness per chunk\n",
-                test::FbServer::port, relay.port());
+                server.listenPort(), relay.port());
     std::printf("wire compression: %s (VELIX6_COMPRESSAO_REDE)\n",
                 qEnvironmentVariable("VELIX6_COMPRESSAO_REDE") == QLatin1String("0") ? "off" : "on");
     std::printf("%8s %11s %16s %9s %9s %11s %15s %9s %9s\n", "N", "added (ms)", "preparation (ms)", "requests",
@@ -367,7 +397,7 @@ void serieRelay(test::FbServer &server, velix::bench::Relay &relay, double d1, d
     qint64 contadasPrepara = -1, contadasAcerta = -1;
     for (int n : tamanhos) {
         SQLConnection direta(QStringLiteral("direta"));
-        direta.setDatabase(geraNoServidor(server.dataDir() + QStringLiteral("/relay%1").arg(n), n));
+        direta.setDatabase(geraNoServidor(server, server.dataDir() + QStringLiteral("/relay%1").arg(n), n));
         relay.setRoundTrip(us(0));
         TDM dm(atravesDo(relay));
         dm.sqlcon1.open();
@@ -431,7 +461,7 @@ void serieCompressao(test::FbServer &server, velix::bench::Relay &relay, const Q
     relay.setRoundTrip(us(0));
     for (int n : tamanhos) {
         SQLConnection direta(QStringLiteral("direta"));
-        direta.setDatabase(geraNoServidor(server.dataDir() + QStringLiteral("/compressao%1").arg(n), n));
+        direta.setDatabase(geraNoServidor(server, server.dataDir() + QStringLiteral("/compressao%1").arg(n), n));
         bool aquecido = false;
         for (qint64 banda : {qint64(0), qint64(10000000), qint64(1000000)}) {
             for (bool comprime : {false, true}) {
@@ -463,36 +493,144 @@ void serieCompressao(test::FbServer &server, velix::bench::Relay &relay, const Q
     qunsetenv("VELIX6_COMPRESSAO_REDE");
 }
 
+// "Preparar Livro" on the embedded engine up to the first page shown in the
+// preview (off screen), against the preparation alone (up to the call of the
+// print): processor time of each, the least of three runs.
+void seriePreview(const QString &base, const QList<int> &tamanhos)
+{
+    std::printf("preview: \"Preparar Livro\" to the first page of the preview, embedded (processor time, least of 3)\n"
+                "%8s %18s %22s %7s %10s\n",
+                "N", "preparation (ms)", "to the preview (ms)", "ratio", "peak (MB)");
+    bool atingido = true;
+    for (int n : tamanhos) {
+        const QString pasta = base + QStringLiteral("/preview%1").arg(n);
+        qputenv("KORVANTE_DIR", QFile::encodeName(pasta));
+        const QString database = pasta + QStringLiteral("/dados/korvante.bd");
+        QDir().mkpath(pasta + QStringLiteral("/dados"));
+        QDir().mkpath(pasta + QStringLiteral("/RPT"));
+        QFile::copy(QStringLiteral(VELIX6_DEFINITION), pasta + QStringLiteral("/RPT/VELIX6.rav"));
+        test::createDatabase(database, test::DbKind::Pharmacy);
+        gera(database, n);
+        RMInstance rm;
+        // The status window's first page marks where the layout starts.
+        double paginaEm = -1;
+        rm->rvsystm1.StatusDelayMs = 1 << 30;
+        rm->rvsystm1.onStatus = [&](const QString &) {
+            if (paginaEm < 0)
+                paginaEm = cpuMs();
+        };
+        Silencio *silencio = dynamic_cast<Silencio *>(&modal());
+        double mostradoEm = -1, chamadoEm = -1;
+        silencio->aoMostrar = [&](const ReportDocument &document, const PrinterChoice &printer) {
+            chamadoEm = cpuMs();
+            ReportPreviewDialog dialog(document, printer);
+            dialog.resize(1400, 900);
+            dialog.show();
+            QElapsedTimer espera;
+            espera.start();
+            while (dialog.view()->pagesPainted() < 1 && espera.elapsed() < 120000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            if (dialog.view()->pagesPainted() >= 1)
+                mostradoEm = cpuMs();
+        };
+        double preparo = 0, total = 0, livro = 0, leitura = 0;
+        {
+            TDM dm;
+            Janela janela;
+            double imprimeEm = 0;
+            janela.aoImprimir = [&] { imprimeEm = cpuMs(); };
+            for (int vez = 0; vez < 3; ++vez) {
+                mostradoEm = -1;
+                paginaEm = -1;
+                const double inicio = cpuMs();
+                prepara(janela, n);
+                if (mostradoEm < 0)
+                    throw Error(QStringLiteral("the preview showed no page"));
+                preparo = vez ? std::min(preparo, imprimeEm - inicio) : imprimeEm - inicio;
+                if (!vez || mostradoEm - inicio < total) {
+                    livro = chamadoEm - imprimeEm;
+                    leitura = paginaEm - imprimeEm;
+                }
+                total = vez ? std::min(total, mostradoEm - inicio) : mostradoEm - inicio;
+            }
+            dm.sqlcon1.close();
+        }
+        silencio->aoMostrar = nullptr;
+        const double razao = total / std::max(1.0, preparo);
+        std::printf("%8d %18.0f %22.0f %7.2f %10.1f\n", n, preparo, total, razao, double(picoMemoriaKb()) / 1024.0);
+        std::printf("of the print: %.0f ms reading the book back, %.0f ms laying it out, %.0f ms to the first page shown\n",
+                    leitura, livro - leitura, total - preparo - livro);
+        if (n == 20000) {
+            atingido = razao <= 1.3;
+            std::printf("click to the preview at 20,000 lines = %.2fx the preparation alone (target <= 1.3x): %s\n", razao,
+                        atingido ? "met" : "NOT MET");
+        }
+        std::fflush(stdout);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    const QString modo = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("both");
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const char *uso =
+        "usage: bench-prepara [embedded|server|both] [--port P]\n"
+        "       bench-prepara relay [--delays D1,D2] [--lines N,...] [--port P]   (0 < D1 < D2, milliseconds)\n"
+        "       bench-prepara compression [--lines N,...] [--port P]\n"
+        "       bench-prepara preview [--lines N,...]\n"
+        "The server modes start a Firebird server of their own on 127.0.0.1:P (default: a free port).\n";
+    QString modo = QStringLiteral("both");
+    int primeira = 1;
+    if (argc > 1 && argv[1][0] != '-') {
+        modo = QString::fromLocal8Bit(argv[1]);
+        primeira = 2;
+    }
     double d1 = 0, d2 = 0;
     QList<int> tamanhos = {2000, 20000};
-    bool certo = argc % 2 == 0 || argc == 1;
-    for (int i = 2; i + 1 < argc; i += 2) {
+    int porta = 0;
+    const bool rede = modo == QLatin1String("relay") || modo == QLatin1String("compression");
+    const bool servidor = rede || modo == QLatin1String("server") || modo == QLatin1String("both");
+    bool certo = servidor || modo == QLatin1String("embedded") || modo == QLatin1String("preview");
+    for (int i = primeira; i < argc; i += 2) {
         const QByteArray opcao = argv[i];
+        if (opcao == "--help" || opcao == "-h") {
+            std::printf("%s", uso);
+            return 0;
+        }
+        if (i + 1 >= argc) {
+            certo = false;
+            break;
+        }
         const QStringList v = QString::fromLocal8Bit(argv[i + 1]).split(QLatin1Char(','));
         if (opcao == "--delays" && v.size() == 2 && modo == QLatin1String("relay")) {
             d1 = v[0].toDouble();
             d2 = v[1].toDouble();
             certo = certo && d1 > 0 && d2 > d1;
-        } else if (opcao == "--lines" && (modo == QLatin1String("relay") || modo == QLatin1String("compression"))) {
+        } else if (opcao == "--lines" && (rede || modo == QLatin1String("preview"))) {
             tamanhos.clear();
             for (const QString &n : v)
                 tamanhos << n.toInt();
             certo = certo && !tamanhos.contains(0);
+        } else if (opcao == "--port" && servidor && v.size() == 1) {
+            porta = v[0].toInt();
+            certo = certo && porta > 0 && porta < 65536 && porta != test::FbServer::port;
         } else {
             certo = false;
         }
     }
     if (!certo) {
-        std::fprintf(stderr, "usage: bench-prepara [embedded|server|both]\n"
-                             "       bench-prepara relay [--delays D1,D2] [--lines N,...]   (0 < D1 < D2, milliseconds)\n"
-                             "       bench-prepara compression [--lines N,...]\n");
+        std::fprintf(stderr, "%s", uso);
         return 2;
+    }
+    if (modo == QLatin1String("preview") && primeira + 1 >= argc)
+        tamanhos = {20000};
+    // Never the suites' port: a benchmark must not wait for, or stop, a suite.
+    if (servidor && porta == 0 && (porta = test::freePort()) == 0) {
+        std::fprintf(stderr, "bench-prepara: no free port on 127.0.0.1\n");
+        return 1;
     }
     QTemporaryDir tmp;
     test::useProcessLockFolder();
@@ -503,24 +641,25 @@ int main(int argc, char **argv)
     // SQL1.txt and the error report go to a root folder of this run.
     const QString raiz = tmp.path() + QStringLiteral("/root");
     QDir().mkpath(raiz);
-    const bool rede = modo == QLatin1String("relay") || modo == QLatin1String("compression");
     try {
-        if (!rede && modo != QLatin1String("server")) {
+        if (modo == QLatin1String("preview")) {
+            seriePreview(raiz, tamanhos);
+        } else if (!rede && modo != QLatin1String("server")) {
             serie("embedded", QString(), raiz);
         }
-        if (!rede && modo != QLatin1String("embedded")) {
-            test::FbServer server;
+        if (servidor && !rede && modo != QLatin1String("embedded")) {
+            test::FbServer server(porta);
             if (!server.startWhenPortFree("bench-prepara"))
                 return 1;
             qputenv("KORVANTE_DIR", QFile::encodeName(raiz));
-            serie("server 127.0.0.1", QStringLiteral("127.0.0.1"), server.dataDir());
+            serie("server 127.0.0.1", server.host(), server.dataDir());
             server.stop();
         }
         if (rede) {
-            test::FbServer server;
+            test::FbServer server(porta);
             if (!server.startWhenPortFree("bench-prepara"))
                 return 1;
-            velix::bench::Relay relay(test::FbServer::port);
+            velix::bench::Relay relay(server.listenPort());
             if (!relay.start()) {
                 std::fprintf(stderr, "bench-prepara: relay: %s\n", relay.error().c_str());
                 return 1;
