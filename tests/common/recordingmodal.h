@@ -20,6 +20,7 @@ public:
     ~RecordingModal() override;
 
     void showMessage(const QString &text, MessageIcon icon) override;
+    void showMessageDetails(const QString &text, const QString &details, MessageIcon icon) override;
     void showError(const ErrorReport &report) override;
     void showPreview(const ReportDocument &document, const PrinterChoice &printer) override;
     bool printerSetup(PrinterChoice &printer) override;
@@ -29,6 +30,8 @@ public:
     bool statusCancelled() override;
 
     QStringList messages;
+    /// The details of each message, in step with `messages` (empty: none).
+    QStringList messageDetails;
     QList<ErrorReport> errors;
 
     /// Titles and page counts of the previews shown.
@@ -56,7 +59,7 @@ public:
     /// has shown this many texts.
     std::optional<int> cancelAfterStatusTexts;
 
-    void clear() { messages.clear(); errors.clear(); previews.clear(); previewPages.clear(); previewPrinters.clear(); statusTitles.clear(); statusTexts.clear(); }
+    void clear() { messages.clear(); messageDetails.clear(); errors.clear(); previews.clear(); previewPages.clear(); previewPrinters.clear(); statusTitles.clear(); statusTexts.clear(); }
 
 private:
     ModalSeam *m_previous;
