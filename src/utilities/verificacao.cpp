@@ -181,23 +181,38 @@ bool verificaBanco(Verificacao &v, const QString &nome, const QString &local, co
     return true;
 }
 
-/// The stations of ESTACOES, or nothing when they cannot be read.
-QStringList estacoesDoBanco(const QString &local, const ContaServidor *conta)
+/// The stations of ESTACOES, read as the program reads them (through a server:
+/// the account with its role); false with `erro` when they cannot be read.
+bool estacoesDoBanco(const QString &local, QStringList &estacoes, QString &erro)
 {
     SQLConnection con(QStringLiteral("verificacao"));
     con.setDatabase(local);
-    if (conta) {
-        con.setUserName(conta->usuario);
-        con.setPassword(conta->senha);
-    }
-    QStringList estacoes;
     try {
         for (const auto &row : con.select(QStringLiteral("SELECT DISTINCT ESTACAO FROM ESTACOES ORDER BY 1")).rows)
             if (!texto(row[0]).isEmpty())
                 estacoes << texto(row[0]);
-    } catch (const Error &) {
-        // Said by the pharmacy database's own point, or by the role's rights.
+    } catch (const Error &e) {
+        erro = e.message();
+        return false;
     }
+    return true;
+}
+
+/// The stations to check: those asked for, else those of ESTACOES; a point
+/// when there are none.
+QStringList estacoesAVerificar(Verificacao &v, const QStringList &pedidas, const QString &local)
+{
+    if (!pedidas.isEmpty())
+        return pedidas;
+    QStringList estacoes;
+    QString erro;
+    if (!estacoesDoBanco(local, estacoes, erro))
+        v.errado(QStringLiteral("Os bancos das estações não foram verificados: a tabela ESTACOES não pôde ser lida "
+                                "(%1). Indique a estação: velix6 --verificar 01")
+                     .arg(erro));
+    else if (estacoes.isEmpty())
+        v.errado(QStringLiteral("A tabela ESTACOES do banco da farmácia não tem estações: o sistema da farmácia "
+                                "cadastra cada estação e o seu usuário."));
     return estacoes;
 }
 
@@ -296,8 +311,7 @@ std::vector<ItemVerificacao> verificaInstalacao(const QStringList &estacoesPedid
         const QString local = pharmacyDatabaseLocation(QString());
         if (!verificaBanco(v, farmacia, local, nullptr, false, QString()))
             return v.itens;
-        if (estacoes.isEmpty())
-            estacoes = estacoesDoBanco(local, nullptr);
+        estacoes = estacoesAVerificar(v, estacoes, local);
         for (const QString &e : estacoes)
             verificaBanco(v, nomeEstacao(e), interfaceDatabaseLocation(QString(), e), nullptr, true, QString());
         return v.itens;
@@ -355,9 +369,8 @@ std::vector<ItemVerificacao> verificaInstalacao(const QStringList &estacoesPedid
                        "computador central.");
     if (!verificaBanco(v, farmacia, local, &conta, false, semBanco, &con))
         return v.itens;
-    if (estacoes.isEmpty())
-        estacoes = estacoesDoBanco(local, &conta);
     con.close();
+    estacoes = estacoesAVerificar(v, estacoes, local);
     for (const QString &e : estacoes)
         verificaBanco(v, nomeEstacao(e), interfaceDatabaseLocation(IPServidorCentral, e), &conta, true,
                       QStringLiteral(" No computador central, rode %1 com a estação %2: ele cria o banco que falta.")

@@ -23,7 +23,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 tmp=$(mktemp -d)
 srvpid=
 cleanup() {
-  [ -n "$srvpid" ] && kill "$srvpid" 2>/dev/null && wait "$srvpid" 2>/dev/null
+  [ -n "$srvpid" ] && para
   rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -68,7 +68,14 @@ inicia() {
   for _ in $(seq 1 300); do porta_aberta "$porta" && return 0; sleep 0.1; done
   return 1
 }
-para() { kill "$srvpid"; wait "$srvpid" 2>/dev/null; srvpid=; }
+# Stopped as the system's service stops it: TERM, then KILL after 15 s.
+para() {
+  kill "$srvpid" 2>/dev/null
+  for _ in $(seq 1 150); do kill -0 "$srvpid" 2>/dev/null || break; sleep 0.1; done
+  kill -9 "$srvpid" 2>/dev/null
+  wait "$srvpid" 2>/dev/null
+  srvpid=
+}
 inicia || { echo "FAIL: the private server did not start"; exit 1; }
 # The clients (isql, the program) use the system's configuration; only the
 # server runs with the folder above.
@@ -150,6 +157,9 @@ for u in 01 02; do
   saida=$(comousuario "$home" "$(traduz "$verifica")" 2>&1); st=$?
   [ $st = 0 ] || fail "station $u: velix6 --verificar ended with $st: $saida"
   grep -q '✘' <<<"$saida" && fail "station $u: velix6 --verificar found a fault: $saida"
+  for e in 01 02; do
+    grep -q "^✔ Banco da estação $e " <<<"$saida" || fail "station $u: velix6 --verificar did not check station $e: $saida"
+  done
   # Kept unless asked: a second run leaves the files as they are.
   antes=$(md5sum "$home/.config/korvante/KORVANTE.INI" "$home/.config/korvante/velix6.conf")
   comousuario "$home" "$cmd" </dev/null >/dev/null 2>&1

@@ -170,6 +170,16 @@ private slots:
         }
     }
 
+    // Without a station asked for, the stations of ESTACOES (read with the
+    // role, as the program reads them).
+    void estacoesDaTabela()
+    {
+        const auto itens = verificaInstalacao();
+        const QString texto = textoDaVerificacao(itens);
+        QVERIFY2(verificacaoPassou(itens), qPrintable(texto));
+        QVERIFY2(texto.contains(QStringLiteral("\n✔ Banco da estação 01 (") + interfaceDb), qPrintable(texto));
+    }
+
     void falhas_data()
     {
         QTest::addColumn<Falha>("falha");
