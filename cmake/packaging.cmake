@@ -15,6 +15,8 @@ file(MAKE_DIRECTORY ${pkgbin})
 install(TARGETS velix6 RUNTIME DESTINATION ${VELIX6_PROGRAM_DIR})
 install(FILES src/report/VELIX6.rav DESTINATION ${VELIX6_PROGRAM_DIR})
 install(PROGRAMS ${pkg}/velix6-demo DESTINATION ${VELIX6_PROGRAM_DIR})
+# The technician's set-up of a central server and of each station.
+install(PROGRAMS ${pkg}/velix6-servidor ${pkg}/velix6-estacao DESTINATION ${VELIX6_PROGRAM_DIR})
 # The demo pharmacy's lay-out, the same scripts as in the checkout's tools/.
 install(PROGRAMS tools/demo-setup.sh tools/create-db.sh tools/load-sql.sh tools/demo-servidor.sh
         DESTINATION ${VELIX6_PROGRAM_DIR}/tools)
@@ -27,7 +29,7 @@ install(FILES tools/demo/KORVANTE.INI DESTINATION ${VELIX6_PROGRAM_DIR}/tools/de
 
 # The commands: links into the program's folder (the program finds its folder
 # through the link).
-foreach(cmd velix6 velix6-demo)
+foreach(cmd velix6 velix6-demo velix6-servidor velix6-estacao)
   file(CREATE_LINK /${VELIX6_PROGRAM_DIR}/${cmd} ${pkgbin}/${cmd} SYMBOLIC)
   install(FILES ${pkgbin}/${cmd} DESTINATION usr/bin)
 endforeach()
@@ -41,7 +43,7 @@ endforeach()
 
 # Manual pages and the changelog, compressed without a time stamp.
 configure_file(${pkg}/changelog.in ${pkgbin}/changelog @ONLY)
-foreach(f velix6.1 velix6-demo.1 changelog)
+foreach(f velix6.1 velix6-demo.1 velix6-servidor.1 velix6-estacao.1 changelog)
   if(EXISTS ${pkgbin}/${f})
     set(src ${pkgbin}/${f})
   else()
@@ -49,7 +51,8 @@ foreach(f velix6.1 velix6-demo.1 changelog)
   endif()
   execute_process(COMMAND gzip -9nc ${src} OUTPUT_FILE ${pkgbin}/${f}.gz COMMAND_ERROR_IS_FATAL ANY)
 endforeach()
-install(FILES ${pkgbin}/velix6.1.gz ${pkgbin}/velix6-demo.1.gz DESTINATION usr/share/man/man1)
+install(FILES ${pkgbin}/velix6.1.gz ${pkgbin}/velix6-demo.1.gz ${pkgbin}/velix6-servidor.1.gz
+              ${pkgbin}/velix6-estacao.1.gz DESTINATION usr/share/man/man1)
 install(FILES ${pkg}/copyright ${pkgbin}/changelog.gz DESTINATION usr/share/doc/velix6)
 install(FILES ${pkg}/lintian-overrides DESTINATION usr/share/lintian/overrides RENAME velix6)
 
@@ -82,6 +85,10 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "VELIX6 reads the pharmacy's Firebird database, rebuilds the monthly list of
 dispensings of list-B2 controlled substances, checks every row and prints the
 book the pharmacy hands to the health authority.
+.
+velix6-servidor prepares the pharmacy's central Firebird server (the role
+VELIX6, the program's account, each station's database), velix6-estacao
+sets up a station's user, and velix6 --verificar checks a station's set-up.
 .
 velix6-demo lays out a demo pharmacy for the user who runs it, also
 reached through a Firebird server of the user's own with an account that

@@ -27,6 +27,7 @@ ErrorReport describeCurrentException(const QString &where)
     } catch (const Error &e) {
         report.message = e.message();
         report.kind = e.className();
+        report.details = e.details();
     } catch (const std::bad_alloc &e) {
         report.message = QStringLiteral("Out of memory");
         report.kind = QStringLiteral("EOutOfMemory");

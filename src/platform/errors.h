@@ -16,10 +16,15 @@ public:
     explicit Error(const QString &message, const QString &className = QStringLiteral("Exception"));
     QString message() const { return m_message; }
     QString className() const { return m_className; }
+    /// What the user needs beyond the message (the places looked at, what to
+    /// run); empty for most errors. The error dialog shows it under the message.
+    QString details() const { return m_details; }
+    void setDetails(const QString &details) { m_details = details; }
 
 private:
     QString m_message;
     QString m_className;
+    QString m_details;
 };
 
 /// A text that is not a valid number or date.
@@ -71,6 +76,7 @@ struct ErrorReport {
     QString message;   ///< the error's text
     QString kind;      ///< the name of the error's kind
     QString where;     ///< the command or event in which it happened
+    QString details;   ///< the error's details() (empty: none)
 };
 
 /// Turns the exception in flight into a report; call only inside a catch block.

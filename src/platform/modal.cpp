@@ -11,10 +11,16 @@ public:
     {
         std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
     }
+    void showMessageDetails(const QString &text, const QString &details, MessageIcon) override
+    {
+        std::fprintf(stderr, "%s\n%s\n", text.toLocal8Bit().constData(), details.toLocal8Bit().constData());
+    }
     void showError(const ErrorReport &report) override
     {
         std::fprintf(stderr, "[%s] %s: %s\n", report.where.toLocal8Bit().constData(),
                      report.kind.toLocal8Bit().constData(), report.message.toLocal8Bit().constData());
+        if (!report.details.isEmpty())
+            std::fprintf(stderr, "%s\n", report.details.toLocal8Bit().constData());
     }
     void showPreview(const ReportDocument &document, const PrinterChoice &) override
     {

@@ -68,6 +68,15 @@ public:
     /// A plain message box with an OK button; returns when the user closed it.
     virtual void showMessage(const QString &text, MessageIcon icon = MessageIcon::None) = 0;
 
+    /// A message box whose `details` (what was looked at, what to run) stand
+    /// under its text. The default shows the text alone, as showMessage().
+    virtual void showMessageDetails(const QString &text, const QString &details,
+                                    MessageIcon icon = MessageIcon::None)
+    {
+        (void)details;
+        showMessage(text, icon);
+    }
+
     /// A plain message that does not wait for the user: shown in a box that is
     /// not modal, and the caller goes on at once. For what is said while a long
     /// command works (it may hold a transaction open meanwhile). A second

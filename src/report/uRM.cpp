@@ -6,10 +6,21 @@
 #include "platform/paths.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QScopeGuard>
+
+#ifndef VELIX6_RELATORIO_INSTALADO
+#define VELIX6_RELATORIO_INSTALADO "/opt/korvante/velix6/VELIX6.rav"
+#endif
 
 namespace velix {
 namespace {
+
+QString &relatorioInstalado()
+{
+    static QString arquivo;
+    return arquivo;
+}
 
 QStringList columnsOf(const char *table)
 {
@@ -17,6 +28,35 @@ QStringList columnsOf(const char *table)
 }
 
 } // namespace
+
+QString arquivoRelatorioInstalado()
+{
+    const QString &a = relatorioInstalado();
+    return a.isEmpty() ? QStringLiteral(VELIX6_RELATORIO_INSTALADO) : a;
+}
+
+void setArquivoRelatorioInstalado(const QString &arquivo)
+{
+    relatorioInstalado() = arquivo;
+}
+
+QString arquivoRelatorioEncontrado()
+{
+    const QString daRaiz = rootPath(QStringLiteral("RPT/VELIX6.rav"));
+    if (QFileInfo(daRaiz).isFile())
+        return daRaiz;
+    const QString instalado = arquivoRelatorioInstalado();
+    return QFileInfo(instalado).isFile() ? instalado : QString();
+}
+
+QString ondeProcurarRelatorio(const QString &arquivoDaRaiz)
+{
+    return QStringLiteral("O arquivo de definição do relatório não está em %1 nem em %2 (a cópia instalada com o "
+                          "programa). Reinstale o pacote velix6 (sudo apt-get install --reinstall velix6) ou copie "
+                          "o arquivo VELIX6.rav para %3.")
+        .arg(QDir::toNativeSeparators(arquivoDaRaiz), QDir::toNativeSeparators(arquivoRelatorioInstalado()),
+             QDir::toNativeSeparators(QFileInfo(arquivoDaRaiz).absolutePath()));
+}
 
 TRM &reportModule()
 {
@@ -86,8 +126,19 @@ report::ConnectionSchema TRvProject::schema() const
 
 void TRvProject::open()
 {
-    if (!m_project)
-        m_project = report::loadReportProject(QDir::toNativeSeparators(ProjectFile), schema());
+    if (m_project)
+        return;
+    QString arquivo = ProjectFile;
+    if (!QFileInfo(arquivo).isFile()) {
+        const QString instalado = arquivoRelatorioInstalado();
+        if (!QFileInfo(instalado).isFile()) {
+            report::ReportError e(report::missingProjectMessage(QDir::toNativeSeparators(ProjectFile)));
+            e.setDetails(ondeProcurarRelatorio(ProjectFile));
+            throw e;
+        }
+        arquivo = instalado;
+    }
+    m_project = report::loadReportProject(QDir::toNativeSeparators(arquivo), schema());
 }
 
 bool TRvProject::execute(const QString &reportName, const DocumentName &name)

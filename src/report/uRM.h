@@ -101,8 +101,10 @@ public:
     QList<TRvDataSetConnection *> Connections;
 
     bool isOpen() const { return m_project.has_value(); }
-    /// Reads ProjectFile. Throws report::ReportError when it is missing
-    /// ("The following reporting project does not exist:" and the path) or
+    /// Reads ProjectFile, or the installed copy (arquivoRelatorioInstalado())
+    /// when ProjectFile does not exist. Throws report::ReportError when neither
+    /// exists ("The following reporting project does not exist:" and the
+    /// path, with Portuguese details naming both places) or the file read is
     /// not a valid definition.
     void open();
     /// Drops the loaded reports; the next execution reads the file again.
@@ -132,6 +134,21 @@ public:
     const TRvRender rpdf1;
     const TRvRender rhtml1;
 };
+
+/// The report definition file installed with the program, read when the root
+/// folder has none (<root>/RPT/VELIX6.rav): the build's VELIX6_RELATORIO_INSTALADO
+/// (/opt/korvante/velix6/VELIX6.rav). setArquivoRelatorioInstalado() replaces
+/// it (tests); an empty text restores the build's.
+QString arquivoRelatorioInstalado();
+void setArquivoRelatorioInstalado(const QString &arquivo);
+
+/// The definition file the program reads: <root>/RPT/VELIX6.rav when it
+/// exists, else the installed copy when that exists; empty when neither does.
+QString arquivoRelatorioEncontrado();
+
+/// Where the definition file was looked for, in Portuguese, for messages:
+/// both places and how to put a copy in the root folder.
+QString ondeProcurarRelatorio(const QString &arquivoDaRaiz);
 
 /// The report module; created at start (see RMInstance), never null after.
 inline TRM *RM = nullptr;

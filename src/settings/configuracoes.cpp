@@ -367,6 +367,12 @@ ArquivoConfiguracoesAusente::ArquivoConfiguracoesAusente()
     : Error(QStringLiteral("Arquivo KORVANTE.INI não encontrado. Execute o programa Instalio.exe para criá-lo."),
             QStringLiteral("EFileNotFound"))
 {
+    setDetails(QStringLiteral("Procurado em:\n    %1\n    %2\n\n"
+                              "Para criá-lo nesta estação, com o servidor central da farmácia:\n"
+                              "    velix6-estacao --servidor ENDEREÇO-DO-SERVIDOR --estacao NN\n"
+                              "Para experimentar com a farmácia de demonstração:\n"
+                              "    velix6-demo")
+                   .arg(programDir() + QStringLiteral("KORVANTE.INI"), userConfigDir() + QStringLiteral("KORVANTE.INI")));
 }
 
 qint32 StrToInt(const QString &text)

@@ -45,8 +45,9 @@ QString valorConfiguracao(const QString &rotulo);
 /// one is reported rather than passed over.
 QString arquivoConfiguracoes();
 
-/// The settings file does not exist. The window's creation shows message() and
-/// ends the program before any window is shown.
+/// The settings file does not exist. The window's creation shows message(),
+/// with details() under it (the two places looked at and the commands that
+/// create the file), and ends the program before any window is shown.
 class ArquivoConfiguracoesAusente : public Error {
 public:
     ArquivoConfiguracoesAusente();

@@ -535,7 +535,7 @@ void TFormRelatAdministrativo::FormCreate()
     try {
         LeConfiguracoes();
     } catch (const ArquivoConfiguracoesAusente &e) {
-        ShowMessage(e.message());
+        modal().showMessageDetails(e.message(), e.details());
         m_encerrar = true;
         return;
     } catch (const EnderecoServidorInvalido &e) {

@@ -117,6 +117,11 @@ QWidget *WidgetModal::owner()
 
 void WidgetModal::showMessage(const QString &text, MessageIcon icon)
 {
+    showMessageDetails(text, QString(), icon);
+}
+
+void WidgetModal::showMessageDetails(const QString &text, const QString &details, MessageIcon icon)
+{
     if (m_encerrando)
         return;
     QMessageBox::Icon i = QMessageBox::NoIcon;
@@ -127,6 +132,9 @@ void WidgetModal::showMessage(const QString &text, MessageIcon icon)
     case MessageIcon::Critical: i = QMessageBox::Critical; break;
     }
     QMessageBox box(i, TituloAplicacao, text, QMessageBox::Ok, owner());
+    // Shown under the text, not behind a button: the user is to read it.
+    if (!details.isEmpty())
+        box.setInformativeText(details);
     box.exec();
 }
 
@@ -149,7 +157,8 @@ void WidgetModal::showError(const ErrorReport &report)
     if (m_encerrando)
         return;
     QMessageBox box(QMessageBox::Critical, TituloAplicacao, report.message, QMessageBox::Ok, owner());
-    box.setInformativeText(QStringLiteral("Tipo do erro: ") + report.kind + QStringLiteral("\nOcorrido em: ")
+    box.setInformativeText((report.details.isEmpty() ? QString() : report.details + QStringLiteral("\n\n"))
+                           + QStringLiteral("Tipo do erro: ") + report.kind + QStringLiteral("\nOcorrido em: ")
                            + report.where);
     box.exec();
 }

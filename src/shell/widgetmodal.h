@@ -21,6 +21,8 @@ public:
     WidgetModal &operator=(const WidgetModal &) = delete;
 
     void showMessage(const QString &text, MessageIcon icon = MessageIcon::None) override;
+    void showMessageDetails(const QString &text, const QString &details,
+                            MessageIcon icon = MessageIcon::None) override;
     void showNotice(const QString &text) override;
     void showError(const ErrorReport &report) override;
     void showPreview(const ReportDocument &document, const PrinterChoice &printer) override;

@@ -12,6 +12,13 @@ RecordingModal::~RecordingModal()
 void RecordingModal::showMessage(const QString &text, MessageIcon)
 {
     messages << text;
+    messageDetails << QString();
+}
+
+void RecordingModal::showMessageDetails(const QString &text, const QString &details, MessageIcon)
+{
+    messages << text;
+    messageDetails << details;
 }
 
 void RecordingModal::showError(const ErrorReport &report)

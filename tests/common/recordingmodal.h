@@ -20,6 +20,7 @@ public:
     ~RecordingModal() override;
 
     void showMessage(const QString &text, MessageIcon icon) override;
+    void showMessageDetails(const QString &text, const QString &details, MessageIcon icon) override;
     void showError(const ErrorReport &report) override;
     void showPreview(const ReportDocument &document, const PrinterChoice &printer) override;
     void showHelp(const QString &title, const QString &text) override;
@@ -30,6 +31,8 @@ public:
     bool statusCancelled() override;
 
     QStringList messages;
+    /// The details of each message, in step with `messages` (empty: none).
+    QStringList messageDetails;
     QList<ErrorReport> errors;
 
     /// Titles and page counts of the previews shown.
@@ -63,7 +66,7 @@ public:
     /// has shown this many texts.
     std::optional<int> cancelAfterStatusTexts;
 
-    void clear() { messages.clear(); errors.clear(); previews.clear(); previewPages.clear(); previewJobTitles.clear(); previewFileNames.clear(); helpTitles.clear(); helps.clear(); previewPrinters.clear(); statusTitles.clear(); statusTexts.clear(); }
+    void clear() { messages.clear(); messageDetails.clear(); errors.clear(); previews.clear(); previewPages.clear(); previewJobTitles.clear(); previewFileNames.clear(); helpTitles.clear(); helps.clear(); previewPrinters.clear(); statusTitles.clear(); statusTexts.clear(); }
 
 private:
     ModalSeam *m_previous;

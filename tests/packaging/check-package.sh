@@ -49,6 +49,8 @@ has() {   # has TYPE PATH [MODE-or-TARGET]
 prog=opt/korvante/velix6
 has - $prog/velix6 -rwxr-xr-x
 has - $prog/velix6-demo -rwxr-xr-x
+has - $prog/velix6-servidor -rwxr-xr-x
+has - $prog/velix6-estacao -rwxr-xr-x
 has - $prog/VELIX6.rav -rw-r--r--
 for f in demo-setup.sh create-db.sh load-sql.sh demo-servidor.sh; do has - $prog/tools/$f -rwxr-xr-x; done
 # The role VELIX6 for a central server: the scripts as they stand in server/.
@@ -59,11 +61,13 @@ done
 for f in schema.sql demo/pharmacy.sql demo/interface.sql demo/korvante-demo.ini; do has - $prog/tools/$f -rw-r--r--; done
 has l usr/bin/velix6 /$prog/velix6
 has l usr/bin/velix6-demo /$prog/velix6-demo
+has l usr/bin/velix6-servidor /$prog/velix6-servidor
+has l usr/bin/velix6-estacao /$prog/velix6-estacao
 has - usr/share/applications/velix6.desktop -rw-r--r--
 has - usr/share/icons/hicolor/scalable/apps/velix6.svg
 for s in 16 24 32 48 64 128 256; do has - usr/share/icons/hicolor/${s}x${s}/apps/velix6.png; done
 has - usr/share/doc/velix6/copyright
-has - usr/share/man/man1/velix6.1.gz
+for m in velix6 velix6-demo velix6-servidor velix6-estacao; do has - usr/share/man/man1/$m.1.gz; done
 if grep -qi 'korvante\.ini$' <(awk '{print $3}' "$tmp/list"); then
   fail "the package ships a KORVANTE.INI: $(awk '{print $3}' "$tmp/list" | grep -i 'korvante\.ini$')"
 fi

@@ -152,6 +152,35 @@ private slots:
         QVERIFY(!f.rm->rvprjct1.isOpen());
     }
 
+    // Without <root>/RPT/VELIX6.rav the installed copy is read; without
+    // either, the error's details name both places.
+    void installedCopy()
+    {
+        Fixture f;
+        const QString instalado = f.folders.base() + QStringLiteral("/opt/VELIX6.rav");
+        setArquivoRelatorioInstalado(instalado);
+        const auto restore = qScopeGuard([] { setArquivoRelatorioInstalado(QString()); });
+        QCOMPARE(arquivoRelatorioInstalado(), instalado);
+        QCOMPARE(arquivoRelatorioEncontrado(), f.rm->rvprjct1.ProjectFile);
+        QVERIFY(QFile::remove(f.rm->rvprjct1.ProjectFile));
+        QCOMPARE(arquivoRelatorioEncontrado(), QString());
+
+        QVERIFY(!guarded(QStringLiteral("LivroOficial1Click"), [&] { f.rm->rvprjct1.execute(QStringLiteral("rptOficial")); }));
+        QCOMPARE(f.modal.errors.size(), 1);
+        const QString d = f.modal.errors.first().details;
+        QVERIFY2(d.contains(f.rm->rvprjct1.ProjectFile) && d.contains(instalado), qPrintable(d));
+
+        f.modal.clear();
+        QVERIFY(QDir().mkpath(QFileInfo(instalado).path()));
+        QVERIFY(QFile::copy(test::shippedDefinition(), instalado));
+        QCOMPARE(arquivoRelatorioEncontrado(), instalado);
+        QVERIFY(guarded(QStringLiteral("LivroOficial1Click"), [&] { f.rm->rvprjct1.execute(QStringLiteral("rptOficial")); }));
+        QVERIFY(f.modal.errors.isEmpty());
+        QCOMPARE(f.modal.previews.size(), 1);
+        // The root folder's file was not put back: the installed one is only read.
+        QVERIFY(!QFile::exists(f.rm->rvprjct1.ProjectFile));
+    }
+
     void malformedDefinitionFileNamesItself()
     {
         Fixture f;

@@ -194,6 +194,23 @@ private slots:
         }
     }
 
+    // The message's details: both places looked at and the commands that
+    // create the file.
+    void missingFileDetails()
+    {
+        test::TempFolders t;
+        try {
+            LeConfiguracoes();
+            QFAIL("no error for a missing file");
+        } catch (const ArquivoConfiguracoesAusente &e) {
+            const QString d = e.details();
+            QVERIFY2(d.contains(t.program() + QStringLiteral("/KORVANTE.INI")), qPrintable(d));
+            QVERIFY2(d.contains(userConfigDir() + QStringLiteral("KORVANTE.INI")), qPrintable(d));
+            QVERIFY2(d.contains(QStringLiteral("velix6-estacao --servidor ")), qPrintable(d));
+            QVERIFY2(d.contains(QStringLiteral("velix6-demo")), qPrintable(d));
+        }
+    }
+
     // An installed program's folder is not the user's: the settings file may
     // stand in the user's configuration folder and the LOG folder goes to the
     // user's data folder. One beside the executable still comes first.
