@@ -32,7 +32,10 @@ QStringList columnsOf(const char *table)
 QString arquivoRelatorioInstalado()
 {
     const QString &a = relatorioInstalado();
-    return a.isEmpty() ? QStringLiteral(VELIX6_RELATORIO_INSTALADO) : a;
+    if (!a.isEmpty())
+        return a;
+    const QString doAmbiente = qEnvironmentVariable("VELIX6_RELATORIO_INSTALADO");
+    return doAmbiente.isEmpty() ? QStringLiteral(VELIX6_RELATORIO_INSTALADO) : doAmbiente;
 }
 
 void setArquivoRelatorioInstalado(const QString &arquivo)

@@ -137,7 +137,8 @@ public:
 
 /// The report definition file installed with the program, read when the root
 /// folder has none (<root>/RPT/VELIX6.rav): the build's VELIX6_RELATORIO_INSTALADO
-/// (/opt/korvante/velix6/VELIX6.rav). setArquivoRelatorioInstalado() replaces
+/// (/opt/korvante/velix6/VELIX6.rav), or the environment's
+/// VELIX6_RELATORIO_INSTALADO when set. setArquivoRelatorioInstalado() replaces
 /// it (tests); an empty text restores the build's.
 QString arquivoRelatorioInstalado();
 void setArquivoRelatorioInstalado(const QString &arquivo);

@@ -24,6 +24,9 @@ PainelProgresso::PainelProgresso(QWidget *parent) : QFrame(parent)
     Termometro = nomeado(new PieGauge(this), "Termometro");
     Label1 = nomeado(new QLabel(QStringLiteral("Pesquisando pedidos"), this), "Label1");
     Label1->setAlignment(Qt::AlignCenter);
+    // A caption wider than the panel ("O servidor está processando… (12 s)")
+    // goes on over a second line instead of being cut at both ends.
+    Label1->setWordWrap(true);
     layout->addWidget(Panel3);
     layout->addWidget(Termometro, 1);
     layout->addWidget(Label1);

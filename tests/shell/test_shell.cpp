@@ -372,6 +372,18 @@ private slots:
         painel.posicionaTermometro(LugarTermometro(lugar));
         QCOMPARE(painel.geometry(), geometria);
         QVERIFY(!painel.isVisibleTo(&area));
+
+        // The longest caption is read whole in every place.
+        painel.setLegendaTermometro(QStringLiteral("O servidor está processando… (120 s)"));
+        area.resize(800, 600);
+        area.show();
+        painel.mostraTermometro();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        QLabel *legenda = painel.Label1;
+        const QRect usado = legenda->fontMetrics().boundingRect(legenda->contentsRect(),
+                                                                 Qt::AlignCenter | Qt::TextWordWrap, legenda->text());
+        QVERIFY2(legenda->contentsRect().contains(usado),
+                 qPrintable(QStringLiteral("%1 in %2").arg(QDebug::toString(usado), QDebug::toString(legenda->contentsRect()))));
     }
 
     void mostrarLivroRunsTheOfficialBook()
