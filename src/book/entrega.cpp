@@ -80,10 +80,14 @@ std::optional<std::pair<int, int>> periodoDe(ClientDataSet &dadosGer)
     }
 }
 
-// The pharmacy's period read on its own (the registration data closed after).
+// The pharmacy's period: from the registration data when they are open (the
+// login leaves them open, the registration panel shows them), else read on
+// their own and closed again.
 std::optional<std::pair<int, int>> periodoDaFarmacia()
 {
     TDM &dm = DM();
+    if (dm.DadosGer.isOpen())
+        return periodoDe(dm.DadosGer);
     dm.AbreDadosGer();
     const auto fecha = qScopeGuard([&dm] { dm.DadosGer.close(); });
     return periodoDe(dm.DadosGer);

@@ -94,8 +94,10 @@ void TFormRelatAdministrativo::actConfCadExecute()
 void TFormRelatAdministrativo::BitBtn36Click()
 {
     PainelConfigLivro->BitBtn36Click();
-    // The book's month may have changed: the status line follows it.
-    atualizaPrazoEntrega();
+    // Stored (the panel closed): the book's month may have changed, and the
+    // status line follows it. A refused store leaves the panel and its values.
+    if (!PainelConfigLivro->isVisible())
+        atualizaPrazoEntrega();
 }
 
 } // namespace velix

@@ -2,6 +2,7 @@
 // screen scaled by two (QT_SCALE_FACTOR=2), smaller than the window.
 
 #include "recordingmodal.h"
+#include "telaoffscreen.h"
 #include "shell/application.h"
 #include "shell/formrelatadministrativo.h"
 #include "shell/lugarjanela.h"
@@ -90,15 +91,8 @@ private slots:
 int main(int argc, char *argv[])
 {
     QTemporaryDir dir;
-    const QString config = dir.path() + QStringLiteral("/screens.json");
-    QFile f(config);
-    if (!f.open(QIODevice::WriteOnly))
+    if (!velix::test::usaTelaOffscreen(dir.path(), 1280, 1024))
         return 1;
-    f.write(R"({"synchronousWindowSystemEvents": false, "windowFrameMargins": false,
-               "screens": [{"name": "tela", "x": 0, "y": 0, "width": 1280, "height": 1024,
-                            "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-    f.close();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toLocal8Bit());
     qputenv("QT_SCALE_FACTOR", "2");
     VelixApplication app(argc, argv);
     TestLugarJanela test;

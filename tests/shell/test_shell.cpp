@@ -6,6 +6,7 @@
 #include "platform/programa.h"
 #include "platform/system.h"
 #include "recordingmodal.h"
+#include "telaoffscreen.h"
 #include "book/impressao.h"
 #include "settings/configuracoes.h"
 #include "shell/application.h"
@@ -611,15 +612,8 @@ int main(int argc, char *argv[])
 {
     // A screen larger than the window, so that centring shows.
     QTemporaryDir dir;
-    const QString config = dir.path() + QStringLiteral("/screens.json");
-    QFile f(config);
-    if (!f.open(QIODevice::WriteOnly))
+    if (!velix::test::usaTelaOffscreen(dir.path(), 1280, 1024))
         return 1;
-    f.write(R"({"synchronousWindowSystemEvents": false, "windowFrameMargins": false,
-               "screens": [{"name": "tela", "x": 0, "y": 0, "width": 1280, "height": 1024,
-                            "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-    f.close();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toLocal8Bit());
     VelixApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     TestShell test;

@@ -7,6 +7,7 @@
 #include "platform/programa.h"
 #include "platform/system.h"
 #include "recordingmodal.h"
+#include "telaoffscreen.h"
 #include "settings/configuracoes.h"
 #include "shell/application.h"
 #include "shell/formrelatadministrativo.h"
@@ -328,15 +329,8 @@ private slots:
 int main(int argc, char *argv[])
 {
     QTemporaryDir dir;
-    const QString config = dir.path() + QStringLiteral("/screens.json");
-    QFile f(config);
-    if (!f.open(QIODevice::WriteOnly))
+    if (!velix::test::usaTelaOffscreen(dir.path(), 1024, 768))
         return 1;
-    f.write(R"({"synchronousWindowSystemEvents": false, "windowFrameMargins": false,
-               "screens": [{"name": "tela", "x": 0, "y": 0, "width": 1024, "height": 768,
-                            "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-    f.close();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toLocal8Bit());
     VelixApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     TestTeclado test;

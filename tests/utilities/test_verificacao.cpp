@@ -258,7 +258,7 @@ private slots:
                                      QStringLiteral("✔ Banco da farmácia (") + farmaciaDb
                                          + QStringLiteral(") abre; conjunto de caracteres WIN1252."),
                                      QStringLiteral("✔ Papel VELIX6 concedido à conta \"velixop\" no banco da farmácia."),
-                                     QStringLiteral("✔ O papel VELIX6 tem no banco da farmácia os 25 direitos"),
+                                     QStringLiteral("✔ O papel VELIX6 tem no banco da farmácia os 28 direitos"),
                                      QStringLiteral("✔ Banco da estação 01 (") + interfaceDb
                                          + QStringLiteral(") abre; conjunto de caracteres WIN1252."),
                                      QStringLiteral("✔ O papel VELIX6 tem no banco da estação 01 os 4 direitos")})
