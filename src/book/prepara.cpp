@@ -28,6 +28,12 @@ void gravaTraco(const QString &sql)
     gravaArquivoInteiro(rootPath(QStringLiteral("SQL1.txt")), toCp1252(sql) + "\r\n");
 }
 
+// The order selection's failure, told once the rebuild's transaction has
+// been rolled back.
+struct SelecaoInterrompida {
+    QString mensagem;
+};
+
 } // namespace
 
 void prepara_velix6(LivroView &janela, const QDateTime &DataInicial, const QDateTime &DataFinal)
@@ -50,7 +56,7 @@ void prepara_velix6(LivroView &janela, const QDateTime &DataInicial, const QDate
     });
     PainelDoComando painel(janela);
 
-    const auto seleciona = [&](std::optional<TransactionScope> &scope) -> std::optional<std::vector<PedidoDoLivro>> {
+    const auto seleciona = [&]() -> std::vector<PedidoDoLivro> {
         janela.posicionaTermometro(LugarTermometro::Preparacao);
         janela.setProgressoTermometro(0);
         janela.setLegendaTermometro(QStringLiteral("Verificação Inicial em Pedidos"));
@@ -67,11 +73,9 @@ void prepara_velix6(LivroView &janela, const QDateTime &DataInicial, const QDate
             pedidos = con.select(sql);
         } catch (...) {
             const ErrorReport erro = describeCurrentException(QStringLiteral("Prepara_Velix6"));
-            scope.reset();
-            painel.esconde();
-            ShowMessage(QStringLiteral("[Prepara_Velix6] UM ERRO NÃO TRATADO FOI GERADO!!!\rErro encontrado: ")
-                        + erro.message + QStringLiteral("\rClasse: ") + erro.kind + QStringLiteral("\rLinha: 2231."));
-            return std::nullopt;
+            throw SelecaoInterrompida{QStringLiteral("[Prepara_Velix6] UM ERRO NÃO TRATADO FOI GERADO!!!\rErro encontrado: ")
+                                      + erro.message + QStringLiteral("\rClasse: ") + erro.kind
+                                      + QStringLiteral("\rLinha: 2231.")};
         }
         std::vector<PedidoDoLivro> doLivro = pedidosDoLivro(pedidos, PedidosQueEntram::Pedidos);
 
@@ -81,10 +85,14 @@ void prepara_velix6(LivroView &janela, const QDateTime &DataInicial, const QDate
         ComandoExclusivo::verificaCancelamento();
         return doLivro;
     };
-    std::optional<LivroReconstruido> livro =
-        reconstroiLivro(janela, con, cnpj, {.processaMensagens = true, .linhaVazia = true}, seleciona);
-    if (!livro)
+    std::optional<LivroReconstruido> livro;
+    try {
+        livro.emplace(reconstroiLivro(janela, con, cnpj, {.processaMensagens = true, .linhaVazia = true}, seleciona));
+    } catch (const SelecaoInterrompida &e) {
+        painel.esconde();
+        ShowMessage(e.mensagem);
         return;
+    }
     gravado = true;
 
     // From here on the book is stored, whatever happens.

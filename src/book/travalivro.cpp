@@ -30,26 +30,23 @@ QString mensagemLivroEmOutraEstacao()
                           "Tente novamente em alguns instantes.");
 }
 
-void iniciaTransacaoDoLivro(std::optional<TransactionScope> &scope, SQLConnection &con, const QString &cnpj)
+TransactionScope iniciaTransacaoDoLivro(SQLConnection &con, const QString &cnpj)
 {
-    scope.emplace(con);
+    TransactionScope scope(con);
     try {
         con.select(QStringLiteral("SELECT CGC FROM DADOSGER WHERE CGC = ? WITH LOCK"), {Value::text(cnpj)});
     } catch (const RegistroEmUso &e) {
-        scope.reset();
         throw RegistroEmUso(mensagemLivroEmOutraEstacao(), e);
-    } catch (...) {
-        scope.reset();
-        throw;
     }
+    return scope;
 }
 
-void abreReconstrucao(std::optional<TransactionScope> &scope, SQLConnection &con, const LivroView &janela,
-                      const QString &cnpj)
+TransactionScope abreReconstrucao(SQLConnection &con, const LivroView &janela, const QString &cnpj)
 {
-    iniciaTransacaoDoLivro(scope, con, cnpj);
+    TransactionScope scope = iniciaTransacaoDoLivro(con, cnpj);
     esvaziaLivro(con, cnpj);
     Abre_Livro(janela);
+    return scope;
 }
 
 void esvaziaLivro(SQLConnection &con, const QString &cnpj)
