@@ -61,7 +61,7 @@ QString blocoGravaPrescritas(int n)
 
 QString blocoInsereLinhas(int n)
 {
-    static const QStringList colunas = columnList(QStringLiteral("VELIX6")).split(QStringLiteral(", "));
+    static const QStringList colunas = colunasDoInsertLivro().split(QStringLiteral(", "));
     QStringList entradas, corpo;
     for (int i = 1; i <= n; ++i) {
         QStringList valores;

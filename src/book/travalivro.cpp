@@ -1,6 +1,7 @@
 #include "book/travalivro.h"
 
 #include "book/impressao.h"
+#include "book/linhalivro.h"
 #include "data/sqltext.h"
 #include "platform/errors.h"
 #include "platform/programa.h"
@@ -60,8 +61,18 @@ void esvaziaLivro(SQLConnection &con, const QString &cnpj)
 
 void gravaLinhaLivroVazio(SQLConnection &con, const QString &cnpj)
 {
-    con.executeOnly(QStringLiteral("INSERT INTO VELIX6 (DCB, DESCRICAO, NUMERONOTIFICACAO, CNPJ) VALUES (' ', ' ', ' ', ?)"),
-                    {Value::text(cut(cnpj, 14))});
+    static const QString insert = [] {
+        QStringList colunas, valores;
+        for (ColunaLivro c : colunasDoLivroVazio()) {
+            colunas << colunaDoLivro(c).nome;
+            valores << QStringLiteral("' '");
+        }
+        colunas << colunaDoLivro(ColunaLivro::Cnpj).nome;
+        valores << QStringLiteral("?");
+        return QStringLiteral("INSERT INTO VELIX6 (") + colunas.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
+               + valores.join(QStringLiteral(", ")) + QLatin1Char(')');
+    }();
+    con.executeOnly(insert, {Value::text(cut(cnpj, colunaDoLivro(ColunaLivro::Cnpj).largura))});
 }
 
 } // namespace velix
