@@ -2,10 +2,12 @@
 
 #include "book/impressao.h"
 #include "book/inconsistencias.h"
+#include "book/periodo.h"
 #include "book/reconstrucao.h"
 #include "book/selecao.h"
 #include "book/travalivro.h"
 #include "data/udm.h"
+#include "data/udm2.h"
 #include "platform/arquivo.h"
 #include "platform/cp1252.h"
 #include "platform/errors.h"
@@ -113,6 +115,46 @@ void prepara_velix6(LivroView &janela, const QDateTime &DataInicial, const QDate
         passaPelaEtapa(EtapaDoLivro::Impressao);
         ImprimeLivroPreparado(janela);
     });
+}
+
+void actPrepararLivroExecute(LivroView &janela)
+{
+    TDM &dm = DM();
+    dm.AbreDadosGer();
+    const QString ano = cut(dm.DadosGer.fieldByName(QStringLiteral("Exercicio")).asString(), 4);
+    const QString mes = cut(dm.DadosGer.fieldByName(QStringLiteral("Mes")).asString(), 10);
+    dm.DadosGer.close();
+    if (ano.isEmpty() || mes.isEmpty()) {
+        ShowMessage(QStringLiteral("Favor configurar o período do livro antes de continuar."));
+        return;
+    }
+
+    const DiasDoMes dias = diasDoMes(mes, ano);
+    const QDate primeiro = converteData(dias.primeiro);
+    const QDate ultimo = converteData(dias.ultimo);
+
+    ClientDataSet &periodo = DM2().Periodo;
+    periodo.open();
+    if (periodo.isEmpty())
+        periodo.insert();
+    else
+        periodo.edit();
+    periodo.fieldByName(QStringLiteral("DATAINICIAL")).setAsDate(primeiro);
+    periodo.fieldByName(QStringLiteral("DATAFINAL")).setAsDate(ultimo);
+    try {
+        periodo.post();
+    } catch (const RegistroEmUso &e) {
+        // Its rows as read may no longer be the table's: read again next time.
+        periodo.cancelUpdates();
+        periodo.close();
+        throw RegistroEmUso(mensagemPeriodoEmUso(), e);
+    }
+
+    prepara_velix6(janela, periodo.fieldByName(QStringLiteral("DATAINICIAL")).asDateTime(),
+                   periodo.fieldByName(QStringLiteral("DATAFINAL")).asDateTime());
+
+    periodo.close();
+    janela.Habilita_Botoes_Relatorios();
 }
 
 } // namespace velix

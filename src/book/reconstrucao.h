@@ -1,14 +1,20 @@
 #pragma once
 // Rebuilding a pharmacy's book of one month: the stages that "Preparar Livro"
-// (prepara.h) and the capsule correction (acerta.h) share.
+// (prepara.h) and the capsule correction (acerta.h) share, in the order a
+// rebuild runs them and where each one is:
 //
-//   period            each command's own (the chosen month, or DADOSGER's)
+//   command           prepara.h: "Preparar Livro"'s handler (the period of
+//                     DADOSGER stored in PERIODO) and prepara_velix6();
+//                     acerta.h: the correction (DADOSGER's month)
+//   book's lock       travalivro.h: the transaction, owned by reconstroiLivro()
+//                     (this file) from the lock to the commit, the book emptied
 //   order selection   selecao.h: a statement, then pedidosDoLivro()
 //   month's data      dadosmes.h: the formulas and lines of the chosen orders
-//   book rows         linhalivro.h: pure rules from a line to a VELIX6 row
-//   writing           this file: the prescribed counts written back, the rows
-//                     written in book order of the walk, all in the one
-//                     transaction taken under the book's lock (travalivro.h)
+//   book rows         linhalivro.h: pure rules from a line to a VELIX6 row,
+//                     and the row's 14 columns (colunasDoLivro)
+//   writing           escritalivro.h (the prescribed counts written back, the
+//                     rows of a formula), livrogravado.h (the rows sent in
+//                     blocks and kept for the check); committed here
 //   check             inconsistencias.h: pure, over the rows as written
 //   print             impressao.h (the preparation only)
 //
