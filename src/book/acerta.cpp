@@ -12,7 +12,6 @@
 #include <QScopeGuard>
 
 #include <algorithm>
-#include <optional>
 
 namespace velix {
 
@@ -57,7 +56,7 @@ void Acerta_Caps_Prescrita(LivroView &janela)
     // repaints its panel but processes no other message.
     QString laboratorio;
     const ModoReconstrucao modo{.processaMensagens = false, .laboratorio = &laboratorio};
-    const std::optional<LivroReconstruido> livro = reconstroiLivro(janela, con, cnpj, modo, [&](auto &) {
+    const LivroReconstruido livro = reconstroiLivro(janela, con, cnpj, modo, [&] {
         // Every order of the month.
         const QString sql = selecaoPedidosDoMes(primeiro, ultimo);
         dm.cdsPedidos.close();
@@ -84,15 +83,15 @@ void Acerta_Caps_Prescrita(LivroView &janela)
         janela.setProgressoTermometro(0);
         janela.repintaTermometro();
         laboratorio = dm.PegaLaboratorio(cnpj);
-        return std::optional(std::move(doLivro));
+        return doLivro;
     });
 
     // The check of the rows; datasets closed by `fecha`, the panel hidden by `painel`.
-    depoisDeGravado(livro->escritas, [&] {
+    depoisDeGravado(livro.escritas, [&] {
         passaPelaEtapa(EtapaDoLivro::Verificacao);
-        Verifica_Inconsistencias(janela, livro->escritas, livro->linhas, false);
+        Verifica_Inconsistencias(janela, livro.escritas, livro.linhas, false);
     });
-    janela.setSituacao(situacaoDoAcerto(livro->prescritasPreenchidas));
+    janela.setSituacao(situacaoDoAcerto(livro.prescritasPreenchidas));
 }
 
 } // namespace velix

@@ -59,27 +59,6 @@ QString blocoGravaPrescritas(int n)
            + corpo.join(QLatin1Char(' ')) + QStringLiteral(" SUSPEND; END");
 }
 
-QString blocoInsereLinhas(int n)
-{
-    static const QStringList colunas = columnList(QStringLiteral("VELIX6")).split(QStringLiteral(", "));
-    QStringList entradas, corpo;
-    for (int i = 1; i <= n; ++i) {
-        QStringList valores;
-        for (int c = 0; c < colunas.size(); ++c) {
-            const QString nome = QStringLiteral("A%1_%2").arg(i).arg(c);
-            entradas << nome + QStringLiteral(" TYPE OF COLUMN VELIX6.") + colunas[c] + QStringLiteral(" = ?");
-            valores << QLatin1Char(':') + nome;
-        }
-        corpo << QStringLiteral("INSERT INTO VELIX6 (") + colunas.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
-                     + valores.join(QStringLiteral(", ")) + QStringLiteral(") RETURNING RDB$DB_KEY INTO :C; K = K || C;");
-    }
-    return QStringLiteral("EXECUTE BLOCK (") + entradas.join(QStringLiteral(", "))
-           + QStringLiteral(") RETURNS (K VARCHAR(%1) CHARACTER SET OCTETS) AS DECLARE C CHAR(8) CHARACTER SET OCTETS; "
-                            "BEGIN K = ''; ")
-                 .arg(8 * n)
-           + corpo.join(QLatin1Char(' ')) + QStringLiteral(" SUSPEND; END");
-}
-
 int gravaPrescritasAusentes(SQLConnection &con, const std::vector<FormulaMes *> &formulas)
 {
     int preenchidas = 0;

@@ -28,7 +28,6 @@ namespace velix {
 class LivroGravado;
 
 inline constexpr int blocoPrescritas = 80;
-inline constexpr int blocoLinhas = 200;
 
 /// The formula will receive at least one book row: one of its component lines
 /// has a name and is a list-B2 component.
@@ -57,9 +56,5 @@ int escreveFormula(SQLConnection &con, LivroGravado &livro, FormulaMes &formula,
 /// NPEDIDO, NFORMULA for each formula; one row of `n` results, -1 for a
 /// formula held by another transaction).
 QString blocoGravaPrescritas(int n);
-
-/// The statement of one block of `n` book rows (linhaLivro()'s 14 values for
-/// each row; one row back: the record keys, 8 bytes each, in order).
-QString blocoInsereLinhas(int n);
 
 } // namespace velix

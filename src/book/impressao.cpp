@@ -1,6 +1,7 @@
 #include "book/impressao.h"
 
 #include "book/entrega.h"
+#include "book/linhalivro.h"
 #include "book/periodo.h"
 #include "data/sqltext.h"
 #include "data/tabelas.h"
@@ -154,9 +155,8 @@ void ImprimeLivroPreparado(LivroView &janela)
     if (livro.isEmpty()) {
         // CNPJ is filled in when the row is added.
         livro.append();
-        livro.fieldByName(QStringLiteral("DCB")).setAsString(QStringLiteral(" "));
-        livro.fieldByName(QStringLiteral("DESCRICAO")).setAsString(QStringLiteral(" "));
-        livro.fieldByName(QStringLiteral("NUMERONOTIFICACAO")).setAsString(QStringLiteral(" "));
+        for (ColunaLivro c : colunasDoLivroVazio())
+            livro.fieldByName(colunaDoLivro(c).nome).setAsString(QStringLiteral(" "));
         livro.post();
     }
     executaOficial(soLinhaVazia(livro) ? QStringLiteral("vazio") : QStringLiteral("rptOficial"), janela);

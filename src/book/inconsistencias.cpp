@@ -1,6 +1,7 @@
 #include "book/inconsistencias.h"
 
 #include "book/impressao.h"
+#include "book/linhalivro.h"
 #include "data/dataset.h"
 #include "data/udm.h"
 #include "platform/arquivo.h"
@@ -16,11 +17,6 @@
 
 namespace velix {
 namespace {
-
-QString texto(ClientDataSet &livro, const char *coluna)
-{
-    return livro.fieldByName(QLatin1String(coluna)).asString();
-}
 
 bool comecaComZero(const QString &quantidade)
 {
@@ -54,20 +50,23 @@ QStringList cabecalhoInconsistencias()
 
 LinhaLivro leLinhaLivro(ClientDataSet &livro)
 {
+    using C = ColunaLivro;
+    const auto campo = [&](C c) -> Field & { return livro.fieldByName(colunaDoLivro(c).nome); };
+    const auto texto = [&](C c) { return campo(c).asString(); };
     LinhaLivro l;
-    l.dcb = texto(livro, "DCB");
-    l.descricao = texto(livro, "DESCRICAO");
-    l.medicamento = texto(livro, "MEDICAMENTO");
-    l.apresentacao = texto(livro, "APRESENTACAO");
-    l.numeroNotificacao = texto(livro, "NUMERONOTIFICACAO");
-    l.data = livro.fieldByName(QStringLiteral("DATA")).asDate();
-    l.medico = texto(livro, "MEDICO");
-    l.crm = texto(livro, "CRM");
-    l.qdePrescricao = texto(livro, "QDE_PRESCRICAO");
-    l.qdeDispensada = texto(livro, "QDE_DISPENSADA");
-    l.estacao = texto(livro, "ESTACAO");
-    l.npedido = livro.fieldByName(QStringLiteral("NPEDIDO")).asInteger();
-    l.nformula = livro.fieldByName(QStringLiteral("NFORMULA")).asInteger();
+    l.dcb = texto(C::Dcb);
+    l.descricao = texto(C::Descricao);
+    l.medicamento = texto(C::Medicamento);
+    l.apresentacao = texto(C::Apresentacao);
+    l.numeroNotificacao = texto(C::Notificacao);
+    l.data = campo(C::Data).asDate();
+    l.medico = texto(C::Medico);
+    l.crm = texto(C::Crm);
+    l.qdePrescricao = texto(C::QdePrescricao);
+    l.qdeDispensada = texto(C::QdeDispensada);
+    l.estacao = texto(C::Estacao);
+    l.npedido = campo(C::Npedido).asInteger();
+    l.nformula = campo(C::Nformula).asInteger();
     return l;
 }
 

@@ -82,31 +82,71 @@ QString textoQuantidade(const Value &qdeDig)
     return negativo ? QLatin1Char('-') + r : r;
 }
 
+const std::vector<ColunaDoLivro> &colunasDoLivro()
+{
+    static const std::vector<ColunaDoLivro> colunas = [] {
+        static const char *const origens[colunasLivro] = {
+            "COMPONEN.DCB", "DCB.DESCRICAO ou COMPEDID.COMPONENTE", "", "PEDIFORM.FORMAFARMA ou COMPEDID.UNIDDIG",
+            "PEDIFORM.NUMERONOTIFICACAO", "PEDIFORM.DATAPRESCRICAO", "PEDIDOS.MEDICO", "PEDIDOS.CRM",
+            "PEDIFORM.FORMAFARMA", "PEDIFORM.FORMAFARMA", "PEDIFORM.ESTACAO", "PEDIFORM.NPEDIDO", "PEDIFORM.NFORMULA",
+            "DADOSGER.CGC"};
+        const TableDef &tabela = tableDef(QStringLiteral("VELIX6"));
+        std::vector<ColunaDoLivro> c;
+        for (int i = 0; i < colunasLivro; ++i) {
+            const ColumnDef &d = tabela.columns.at(size_t(i));
+            const bool texto = d.type == FieldType::Text;
+            c.push_back({QLatin1String(d.name), QLatin1String(origens[i]), texto ? d.size : 0, texto});
+        }
+        return c;
+    }();
+    return colunas;
+}
+
+const ColunaDoLivro &colunaDoLivro(ColunaLivro coluna)
+{
+    return colunasDoLivro()[size_t(coluna)];
+}
+
+const std::vector<ColunaLivro> &colunasDoLivroVazio()
+{
+    static const std::vector<ColunaLivro> colunas{ColunaLivro::Dcb, ColunaLivro::Descricao, ColunaLivro::Notificacao};
+    return colunas;
+}
+
 std::vector<Value> linhaLivro(const OrigemLinha &o)
 {
+    using C = ColunaLivro;
     const QString forma = o.formaFarma.left(3);
-    const auto texto = [](const QString &t, int largura) { return Value::text(cut(t, largura)); };
+    const auto texto = [](C c, const QString &t) { return Value::text(cut(t, colunaDoLivro(c).largura)); };
     return {
-        texto(o.dcb, 15),
-        texto(o.dcbConfere ? o.descricaoDcb : cut(o.componente, 40), 60),
-        Value::text(QStringLiteral("-")),
-        texto(forma + QStringLiteral(" e ") + textoQuantidade(o.qdeDig) + QLatin1Char(' ') + o.unidDig, 60),
-        texto(o.numeroNotificacao, 30),
+        texto(C::Dcb, o.dcb),
+        texto(C::Descricao, o.dcbConfere ? o.descricaoDcb : cut(o.componente, 40)),
+        texto(C::Medicamento, QStringLiteral("-")),
+        texto(C::Apresentacao, forma + QStringLiteral(" e ") + textoQuantidade(o.qdeDig) + QLatin1Char(' ') + o.unidDig),
+        texto(C::Notificacao, o.numeroNotificacao),
         Value::date(o.dataPrescricao),
-        texto(o.medico, 50),
-        texto(o.crm, 10),
-        texto(QString::number(o.prescritas) + QLatin1Char(' ') + forma, 30),
-        texto(QString::number(o.dispensadas) + QLatin1Char(' ') + forma, 30),
-        texto(o.estacao, 2),
-        texto(QString::number(o.npedido), 10),
-        texto(QString::number(o.nformula), 2),
-        texto(o.cnpj, 14),
+        texto(C::Medico, o.medico),
+        texto(C::Crm, o.crm),
+        texto(C::QdePrescricao, QString::number(o.prescritas) + QLatin1Char(' ') + forma),
+        texto(C::QdeDispensada, QString::number(o.dispensadas) + QLatin1Char(' ') + forma),
+        texto(C::Estacao, o.estacao),
+        texto(C::Npedido, QString::number(o.npedido)),
+        texto(C::Nformula, QString::number(o.nformula)),
+        texto(C::Cnpj, o.cnpj),
     };
+}
+
+QString colunasDoInsertLivro()
+{
+    QStringList nomes;
+    for (const ColunaDoLivro &c : colunasDoLivro())
+        nomes << c.nome;
+    return nomes.join(QStringLiteral(", "));
 }
 
 QString insertLinhaLivro()
 {
-    return QStringLiteral("INSERT INTO VELIX6 (") + columnList(QStringLiteral("VELIX6"))
+    return QStringLiteral("INSERT INTO VELIX6 (") + colunasDoInsertLivro()
            + QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
 }
 

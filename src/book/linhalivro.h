@@ -70,6 +70,30 @@ struct OrigemLinha {
     QString cnpj;                  ///< the pharmacy (CNPJLoja)
 };
 
+/// The columns of a VELIX6 row, in the catalogue's column order (tabelas.h):
+/// the positions of linhaLivro()'s values.
+enum class ColunaLivro { Dcb, Descricao, Medicamento, Apresentacao, Notificacao, Data, Medico, Crm, QdePrescricao,
+                         QdeDispensada, Estacao, Npedido, Nformula, Cnpj };
+inline constexpr int colunasLivro = 14;
+
+/// One column of a VELIX6 row.
+struct ColunaDoLivro {
+    QString nome;     ///< the column's name in the catalogue
+    QString origem;   ///< where its value comes from in the family's data ("" when it is a constant)
+    int largura = 0;  ///< the catalogue's width of a text column; 0 for DATA
+    bool texto = true;
+};
+
+/// The 14 columns of VELIX6 in ColunaLivro order: name and width from the
+/// catalogue (tableDef("VELIX6")), and the origin of each value.
+const std::vector<ColunaDoLivro> &colunasDoLivro();
+const ColunaDoLivro &colunaDoLivro(ColunaLivro coluna);
+
+/// The columns of the empty-book row that stands for a month without
+/// dispensings, one blank each (DCB, DESCRICAO, NUMERONOTIFICACAO); its CNPJ
+/// is the pharmacy's and every other column is left out.
+const std::vector<ColunaLivro> &colunasDoLivroVazio();
+
 /// The 14 values of a VELIX6 row, in column-list order, every text cut to
 /// its column's width:
 ///   DCB            COMPONEN.DCB
@@ -84,6 +108,9 @@ struct OrigemLinha {
 ///                  characters), CNPJ
 /// where form is the first 3 characters of FORMAFARMA.
 std::vector<Value> linhaLivro(const OrigemLinha &o);
+
+/// The names of colunasDoLivro() joined by a comma and one blank.
+QString colunasDoInsertLivro();
 
 /// "INSERT INTO VELIX6 (<columns>) VALUES (?, ..., ?)", for linhaLivro's values.
 QString insertLinhaLivro();

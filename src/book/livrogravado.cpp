@@ -1,6 +1,5 @@
 #include "book/livrogravado.h"
 
-#include "book/escritalivro.h"
 #include "book/impressao.h"
 #include "book/linhalivro.h"
 #include "data/columnvalue.h"
@@ -14,8 +13,11 @@ namespace velix {
 namespace {
 
 // The positions of linhaLivro()'s values.
-enum Coluna { Dcb, Descricao, Medicamento, Apresentacao, Notificacao, Data, Medico, Crm, QdePrescricao,
-              QdeDispensada, Estacao, Npedido, Nformula, Cnpj, Colunas };
+constexpr size_t Colunas = colunasLivro;
+constexpr size_t posicao(ColunaLivro c) { return size_t(c); }
+using C = ColunaLivro;
+constexpr size_t Npedido = posicao(C::Npedido), Nformula = posicao(C::Nformula), Estacao = posicao(C::Estacao),
+                 Data = posicao(C::Data);
 
 QString insertComChave()
 {
@@ -24,9 +26,30 @@ QString insertComChave()
 
 } // namespace
 
+QString blocoInsereLinhas(int n)
+{
+    static const QStringList colunas = colunasDoInsertLivro().split(QStringLiteral(", "));
+    QStringList entradas, corpo;
+    for (int i = 1; i <= n; ++i) {
+        QStringList valores;
+        for (int c = 0; c < colunas.size(); ++c) {
+            const QString nome = QStringLiteral("A%1_%2").arg(i).arg(c);
+            entradas << nome + QStringLiteral(" TYPE OF COLUMN VELIX6.") + colunas[c] + QStringLiteral(" = ?");
+            valores << QLatin1Char(':') + nome;
+        }
+        corpo << QStringLiteral("INSERT INTO VELIX6 (") + colunas.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
+                     + valores.join(QStringLiteral(", ")) + QStringLiteral(") RETURNING RDB$DB_KEY INTO :C; K = K || C;");
+    }
+    return QStringLiteral("EXECUTE BLOCK (") + entradas.join(QStringLiteral(", "))
+           + QStringLiteral(") RETURNS (K VARCHAR(%1) CHARACTER SET OCTETS) AS DECLARE C CHAR(8) CHARACTER SET OCTETS; "
+                            "BEGIN K = ''; ")
+                 .arg(8 * n)
+           + corpo.join(QLatin1Char(' ')) + QStringLiteral(" SUSPEND; END");
+}
+
 LinhaExaminada linhaExaminada(const std::vector<Value> &valores)
 {
-    if (valores.size() != size_t(Colunas))
+    if (valores.size() != Colunas)
         return std::nullopt;
     // The numbers were written as decimal text (linhaLivro), so reading them
     // back is plain decimal reading.
@@ -37,17 +60,18 @@ LinhaExaminada linhaExaminada(const std::vector<Value> &valores)
     LinhaLivro l;
     l.npedido = *npedido;
     l.nformula = *nformula;
-    l.dcb = columnText(valores[Dcb]);
-    l.descricao = columnText(valores[Descricao]);
-    l.medicamento = columnText(valores[Medicamento]);
-    l.apresentacao = columnText(valores[Apresentacao]);
-    l.numeroNotificacao = columnText(valores[Notificacao]);
+    const auto texto = [&](ColunaLivro c) { return columnText(valores[posicao(c)]); };
+    l.dcb = texto(C::Dcb);
+    l.descricao = texto(C::Descricao);
+    l.medicamento = texto(C::Medicamento);
+    l.apresentacao = texto(C::Apresentacao);
+    l.numeroNotificacao = texto(C::Notificacao);
     l.data = valores[Data].kind() == Value::Kind::Date ? valores[Data].dateValue() : QDate();
-    l.medico = columnText(valores[Medico]);
-    l.crm = columnText(valores[Crm]);
-    l.qdePrescricao = columnText(valores[QdePrescricao]);
-    l.qdeDispensada = columnText(valores[QdeDispensada]);
-    l.estacao = columnText(valores[Estacao]);
+    l.medico = texto(C::Medico);
+    l.crm = texto(C::Crm);
+    l.qdePrescricao = texto(C::QdePrescricao);
+    l.qdeDispensada = texto(C::QdeDispensada);
+    l.estacao = texto(C::Estacao);
     return l;
 }
 
@@ -55,11 +79,14 @@ bool livroGuardaComoDado(const std::vector<std::vector<Value>> &colunas, qint64 
 {
     if (gatilhos != 0)
         return false;
-    static const QStringList textos{
-        QStringLiteral("DCB"), QStringLiteral("DESCRICAO"), QStringLiteral("MEDICAMENTO"),
-        QStringLiteral("APRESENTACAO"), QStringLiteral("NUMERONOTIFICACAO"), QStringLiteral("MEDICO"),
-        QStringLiteral("CRM"), QStringLiteral("QDE_PRESCRICAO"), QStringLiteral("QDE_DISPENSADA"),
-        QStringLiteral("ESTACAO"), QStringLiteral("NPEDIDO"), QStringLiteral("NFORMULA"), QStringLiteral("CNPJ")};
+    static const QStringList textos = [] {
+        QStringList nomes;
+        for (const ColunaDoLivro &c : colunasDoLivro())
+            if (c.texto)
+                nomes << c.nome;
+        return nomes;
+    }();
+    static const QString data = colunaDoLivro(ColunaLivro::Data).nome;
     // NONE, OCTETS, ASCII, UNICODE_FSS, UTF8, ISO8859_1, WIN1252
     static const QList<qint64> conjuntos{0, 1, 2, 3, 4, 21, 53};
     constexpr qint64 varchar = 37, date = 12;
@@ -70,7 +97,7 @@ bool livroGuardaComoDado(const std::vector<std::vector<Value>> &colunas, qint64 
         const QString nome = columnText(c[0]).trimmed();
         const qint64 tipo = columnInteger(c[1], -1);
         const qint64 conjunto = columnInteger(c[2], 0);
-        if (nome == QLatin1String("DATA")) {
+        if (nome == data) {
             if (tipo != date)
                 return false;
             ++vistas;
@@ -91,17 +118,8 @@ void LivroGravado::reserva(int linhas)
 
 QString mensagemValorRecusado(const std::vector<Value> &valores, const ConvertError &erro)
 {
-    // Where each column of the book row comes from in the family's data.
-    static const char *const colunas[Colunas] = {
-        "DCB", "DESCRICAO", "MEDICAMENTO", "APRESENTACAO", "NUMERONOTIFICACAO", "DATA", "MEDICO", "CRM",
-        "QDE_PRESCRICAO", "QDE_DISPENSADA", "ESTACAO", "NPEDIDO", "NFORMULA", "CNPJ"};
-    static const char *const origens[Colunas] = {
-        "COMPONEN.DCB", "DCB.DESCRICAO ou COMPEDID.COMPONENTE", "", "PEDIFORM.FORMAFARMA ou COMPEDID.UNIDDIG",
-        "PEDIFORM.NUMERONOTIFICACAO", "PEDIFORM.DATAPRESCRICAO", "PEDIDOS.MEDICO", "PEDIDOS.CRM",
-        "PEDIFORM.FORMAFARMA", "PEDIFORM.FORMAFARMA", "PEDIFORM.ESTACAO", "PEDIFORM.NPEDIDO", "PEDIFORM.NFORMULA",
-        "DADOSGER.CGC"};
     int coluna = -1;
-    for (size_t i = 0; i < valores.size() && i < size_t(Colunas) && coluna < 0; ++i) {
+    for (size_t i = 0; i < valores.size() && i < Colunas && coluna < 0; ++i) {
         if (valores[i].kind() != Value::Kind::Text)
             continue;
         if (!isStorableText(valores[i].textValue()))
@@ -112,7 +130,7 @@ QString mensagemValorRecusado(const std::vector<Value> &valores, const ConvertEr
                     .arg(texto(Estacao), texto(Npedido), texto(Nformula));
     if (coluna >= 0)
         m += QStringLiteral(" (tabela VELIX6, coluna %1; o valor vem de %2)")
-                 .arg(QLatin1String(colunas[coluna]), QLatin1String(origens[coluna]));
+                 .arg(colunasDoLivro()[size_t(coluna)].nome, colunasDoLivro()[size_t(coluna)].origem);
     return m + QStringLiteral(": um NUL ou um caractere que a página de código Windows-1252 não tem.\nNada foi "
                               "alterado: o livro ficou como estava. Corrija o valor no programa de pedidos e prepare "
                               "o livro de novo.\n\nDetalhe: ")
@@ -150,7 +168,7 @@ void LivroGravado::envia()
     if (texto == textos.end())
         texto = textos.insert(n, blocoInsereLinhas(n));
     std::vector<Value> params;
-    params.reserve(size_t(n) * size_t(Colunas));
+    params.reserve(size_t(n) * Colunas);
     for (const std::vector<Value> &linha : m_pendentes)
         params.insert(params.end(), linha.begin(), linha.end());
     std::vector<Value> resultado;

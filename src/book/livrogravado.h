@@ -18,6 +18,12 @@ namespace velix {
 
 class SQLConnection;
 
+inline constexpr int blocoLinhas = 200;
+
+/// The statement of one block of `n` book rows (linhaLivro()'s 14 values for
+/// each row; one row back: the record keys, 8 bytes each, in order).
+QString blocoInsereLinhas(int n);
+
 /// The book row of linhaLivro()'s 14 values as the check reads it back from
 /// VELIX6: the texts as they are, DATA (invalid when null), NPEDIDO and
 /// NFORMULA read as whole numbers (empty result when one is not).
@@ -42,7 +48,7 @@ public:
 
     /// Inserts one book row (linhaLivro()'s values) in the connection's
     /// transaction and keeps the check's view of it. The rows go to the
-    /// database in blocks of blocoLinhas (escritalivro.h); the last block goes
+    /// database in blocks of blocoLinhas; the last block goes
     /// with paraVerificar(). A text that cannot be stored throws ConvertError
     /// with mensagemValorRecusado().
     void grava(const std::vector<Value> &valores);

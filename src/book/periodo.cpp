@@ -1,6 +1,5 @@
 #include "book/periodo.h"
 
-#include "book/prepara.h"
 #include "data/dataset.h"
 #include "data/firebird.h"
 #include "data/udm.h"
@@ -92,46 +91,6 @@ QString mensagemPeriodoEmUso()
     return QStringLiteral("O período desta estação (tabela PERIODO) está sendo alterado por outro programa ou "
                           "estação, que ainda não gravou nem cancelou a alteração.\nNada foi alterado: o livro "
                           "ficou como estava. Tente novamente em alguns instantes.");
-}
-
-void actPrepararLivroExecute(LivroView &janela)
-{
-    TDM &dm = DM();
-    dm.AbreDadosGer();
-    const QString ano = cut(dm.DadosGer.fieldByName(QStringLiteral("Exercicio")).asString(), 4);
-    const QString mes = cut(dm.DadosGer.fieldByName(QStringLiteral("Mes")).asString(), 10);
-    dm.DadosGer.close();
-    if (ano.isEmpty() || mes.isEmpty()) {
-        ShowMessage(QStringLiteral("Favor configurar o período do livro antes de continuar."));
-        return;
-    }
-
-    const DiasDoMes dias = diasDoMes(mes, ano);
-    const QDate primeiro = converteData(dias.primeiro);
-    const QDate ultimo = converteData(dias.ultimo);
-
-    ClientDataSet &periodo = DM2().Periodo;
-    periodo.open();
-    if (periodo.isEmpty())
-        periodo.insert();
-    else
-        periodo.edit();
-    periodo.fieldByName(QStringLiteral("DATAINICIAL")).setAsDate(primeiro);
-    periodo.fieldByName(QStringLiteral("DATAFINAL")).setAsDate(ultimo);
-    try {
-        periodo.post();
-    } catch (const RegistroEmUso &e) {
-        // Its rows as read may no longer be the table's: read again next time.
-        periodo.cancelUpdates();
-        periodo.close();
-        throw RegistroEmUso(mensagemPeriodoEmUso(), e);
-    }
-
-    prepara_velix6(janela, periodo.fieldByName(QStringLiteral("DATAINICIAL")).asDateTime(),
-                   periodo.fieldByName(QStringLiteral("DATAFINAL")).asDateTime());
-
-    periodo.close();
-    janela.Habilita_Botoes_Relatorios();
 }
 
 } // namespace velix

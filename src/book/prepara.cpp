@@ -2,10 +2,12 @@
 
 #include "book/impressao.h"
 #include "book/inconsistencias.h"
+#include "book/periodo.h"
 #include "book/reconstrucao.h"
 #include "book/selecao.h"
 #include "book/travalivro.h"
 #include "data/udm.h"
+#include "data/udm2.h"
 #include "platform/arquivo.h"
 #include "platform/cp1252.h"
 #include "platform/errors.h"
@@ -27,6 +29,12 @@ void gravaTraco(const QString &sql)
 {
     gravaArquivoInteiro(rootPath(QStringLiteral("SQL1.txt")), toCp1252(sql) + "\r\n");
 }
+
+// The order selection's failure, told once the rebuild's transaction has
+// been rolled back.
+struct SelecaoInterrompida {
+    QString mensagem;
+};
 
 } // namespace
 
@@ -50,7 +58,7 @@ void prepara_velix6(LivroView &janela, const QDateTime &DataInicial, const QDate
     });
     PainelDoComando painel(janela);
 
-    const auto seleciona = [&](std::optional<TransactionScope> &scope) -> std::optional<std::vector<PedidoDoLivro>> {
+    const auto seleciona = [&]() -> std::vector<PedidoDoLivro> {
         janela.posicionaTermometro(LugarTermometro::Preparacao);
         janela.setProgressoTermometro(0);
         janela.setLegendaTermometro(QStringLiteral("Verificação Inicial em Pedidos"));
@@ -67,11 +75,9 @@ void prepara_velix6(LivroView &janela, const QDateTime &DataInicial, const QDate
             pedidos = con.select(sql);
         } catch (...) {
             const ErrorReport erro = describeCurrentException(QStringLiteral("Prepara_Velix6"));
-            scope.reset();
-            painel.esconde();
-            ShowMessage(QStringLiteral("[Prepara_Velix6] UM ERRO NÃO TRATADO FOI GERADO!!!\rErro encontrado: ")
-                        + erro.message + QStringLiteral("\rClasse: ") + erro.kind + QStringLiteral("\rLinha: 2231."));
-            return std::nullopt;
+            throw SelecaoInterrompida{QStringLiteral("[Prepara_Velix6] UM ERRO NÃO TRATADO FOI GERADO!!!\rErro encontrado: ")
+                                      + erro.message + QStringLiteral("\rClasse: ") + erro.kind
+                                      + QStringLiteral("\rLinha: 2231.")};
         }
         std::vector<PedidoDoLivro> doLivro = pedidosDoLivro(pedidos, PedidosQueEntram::Pedidos);
 
@@ -81,10 +87,14 @@ void prepara_velix6(LivroView &janela, const QDateTime &DataInicial, const QDate
         ComandoExclusivo::verificaCancelamento();
         return doLivro;
     };
-    std::optional<LivroReconstruido> livro =
-        reconstroiLivro(janela, con, cnpj, {.processaMensagens = true, .linhaVazia = true}, seleciona);
-    if (!livro)
+    std::optional<LivroReconstruido> livro;
+    try {
+        livro.emplace(reconstroiLivro(janela, con, cnpj, {.processaMensagens = true, .linhaVazia = true}, seleciona));
+    } catch (const SelecaoInterrompida &e) {
+        painel.esconde();
+        ShowMessage(e.mensagem);
         return;
+    }
     gravado = true;
 
     // From here on the book is stored, whatever happens.
@@ -105,6 +115,46 @@ void prepara_velix6(LivroView &janela, const QDateTime &DataInicial, const QDate
         passaPelaEtapa(EtapaDoLivro::Impressao);
         ImprimeLivroPreparado(janela);
     });
+}
+
+void actPrepararLivroExecute(LivroView &janela)
+{
+    TDM &dm = DM();
+    dm.AbreDadosGer();
+    const QString ano = cut(dm.DadosGer.fieldByName(QStringLiteral("Exercicio")).asString(), 4);
+    const QString mes = cut(dm.DadosGer.fieldByName(QStringLiteral("Mes")).asString(), 10);
+    dm.DadosGer.close();
+    if (ano.isEmpty() || mes.isEmpty()) {
+        ShowMessage(QStringLiteral("Favor configurar o período do livro antes de continuar."));
+        return;
+    }
+
+    const DiasDoMes dias = diasDoMes(mes, ano);
+    const QDate primeiro = converteData(dias.primeiro);
+    const QDate ultimo = converteData(dias.ultimo);
+
+    ClientDataSet &periodo = DM2().Periodo;
+    periodo.open();
+    if (periodo.isEmpty())
+        periodo.insert();
+    else
+        periodo.edit();
+    periodo.fieldByName(QStringLiteral("DATAINICIAL")).setAsDate(primeiro);
+    periodo.fieldByName(QStringLiteral("DATAFINAL")).setAsDate(ultimo);
+    try {
+        periodo.post();
+    } catch (const RegistroEmUso &e) {
+        // Its rows as read may no longer be the table's: read again next time.
+        periodo.cancelUpdates();
+        periodo.close();
+        throw RegistroEmUso(mensagemPeriodoEmUso(), e);
+    }
+
+    prepara_velix6(janela, periodo.fieldByName(QStringLiteral("DATAINICIAL")).asDateTime(),
+                   periodo.fieldByName(QStringLiteral("DATAFINAL")).asDateTime());
+
+    periodo.close();
+    janela.Habilita_Botoes_Relatorios();
 }
 
 } // namespace velix

@@ -61,9 +61,8 @@ void depoisDeGravado(int linhas, const std::function<void()> &passo)
     }
 }
 
-LivroReconstruido gravaLivro(std::optional<TransactionScope> &scope, SQLConnection &con, LivroView &janela,
-                             const std::vector<PedidoDoLivro> &pedidos, const ModoReconstrucao &modo,
-                             const QString &cnpj)
+LivroReconstruido gravaLivro(SQLConnection &con, LivroView &janela, const std::vector<PedidoDoLivro> &pedidos,
+                             const ModoReconstrucao &modo, const QString &cnpj)
 {
     std::vector<ChavePedido> chaves;
     for (const PedidoDoLivro &p : pedidos)
@@ -123,28 +122,26 @@ LivroReconstruido gravaLivro(std::optional<TransactionScope> &scope, SQLConnecti
     if (modo.linhaVazia && r.escritas == 0)
         gravaLinhaLivroVazio(con, cnpj);
 
+    return r;
+}
+
+LivroReconstruido reconstroiLivro(LivroView &janela, SQLConnection &con, const QString &cnpj,
+                                  const ModoReconstrucao &modo, const SelecaoDoLivro &seleciona)
+{
+    const EsperaNoTermometro espera(janela, modo.processaMensagens);
+    passaPelaEtapa(EtapaDoLivro::Trava);
+    TransactionScope scope = abreReconstrucao(con, janela, cnpj);
+    const LivroReconstruido r = gravaLivro(con, janela, seleciona(), modo, cnpj);
+
     // Nothing is committed once the program has been asked to end.
     ComandoExclusivo::verificaCancelamento();
     try {
         passaPelaEtapa(EtapaDoLivro::Confirmacao);
-        scope->commit();
+        scope.commit();
     } catch (const ConexaoPerdida &e) {
         throw ConexaoPerdida(e.oQueHouve(), mensagemGravacaoIncerta(), e);
     }
     return r;
-}
-
-std::optional<LivroReconstruido> reconstroiLivro(LivroView &janela, SQLConnection &con, const QString &cnpj,
-                                                 const ModoReconstrucao &modo, const SelecaoDoLivro &seleciona)
-{
-    const EsperaNoTermometro espera(janela, modo.processaMensagens);
-    std::optional<TransactionScope> scope;
-    passaPelaEtapa(EtapaDoLivro::Trava);
-    abreReconstrucao(scope, con, janela, cnpj);
-    const std::optional<std::vector<PedidoDoLivro>> pedidos = seleciona(scope);
-    if (!pedidos)
-        return std::nullopt;
-    return gravaLivro(scope, con, janela, *pedidos, modo, cnpj);
 }
 
 } // namespace velix

@@ -1,14 +1,20 @@
 #pragma once
 // Rebuilding a pharmacy's book of one month: the stages that "Preparar Livro"
-// (prepara.h) and the capsule correction (acerta.h) share.
+// (prepara.h) and the capsule correction (acerta.h) share, in the order a
+// rebuild runs them and where each one is:
 //
-//   period            each command's own (the chosen month, or DADOSGER's)
+//   command           prepara.h: "Preparar Livro"'s handler (the period of
+//                     DADOSGER stored in PERIODO) and prepara_velix6();
+//                     acerta.h: the correction (DADOSGER's month)
+//   book's lock       travalivro.h: the transaction, owned by reconstroiLivro()
+//                     (this file) from the lock to the commit, the book emptied
 //   order selection   selecao.h: a statement, then pedidosDoLivro()
 //   month's data      dadosmes.h: the formulas and lines of the chosen orders
-//   book rows         linhalivro.h: pure rules from a line to a VELIX6 row
-//   writing           this file: the prescribed counts written back, the rows
-//                     written in book order of the walk, all in the one
-//                     transaction taken under the book's lock (travalivro.h)
+//   book rows         linhalivro.h: pure rules from a line to a VELIX6 row,
+//                     and the row's 14 columns (colunasDoLivro)
+//   writing           escritalivro.h (the prescribed counts written back, the
+//                     rows of a formula), livrogravado.h (the rows sent in
+//                     blocks and kept for the check); committed here
 //   check             inconsistencias.h: pure, over the rows as written
 //   print             impressao.h (the preparation only)
 //
@@ -26,7 +32,6 @@
 #include <QString>
 
 #include <functional>
-#include <optional>
 #include <vector>
 
 namespace velix {
@@ -106,31 +111,32 @@ QString mensagemGravacaoIncerta();
 void depoisDeGravado(int linhas, const std::function<void()> &passo);
 
 /// The command's order selection, run inside the rebuild's transaction once
-/// the book has been emptied: the orders to walk, or nothing to end the
-/// command without a book (the transaction `scope` may then be ended).
-using SelecaoDoLivro = std::function<std::optional<std::vector<PedidoDoLivro>>(std::optional<TransactionScope> &scope)>;
+/// the book has been emptied: the orders to walk. To end the command without
+/// a book it throws; the transaction has been rolled back by the time the
+/// exception leaves reconstroiLivro().
+using SelecaoDoLivro = std::function<std::vector<PedidoDoLivro>()>;
 
-/// The whole rebuild in one transaction, waits on held rows shown in janela's
-/// progress panel (EsperaNoTermometro; messages processed as `modo` says):
-/// abreReconstrucao() (the book's lock, the book emptied), `seleciona`, then
-/// gravaLivro(). Nothing when the selection gave nothing.
-std::optional<LivroReconstruido> reconstroiLivro(LivroView &janela, SQLConnection &con, const QString &cnpj,
-                                                 const ModoReconstrucao &modo, const SelecaoDoLivro &seleciona);
+/// The whole rebuild in one transaction, owned here from the book's lock to
+/// the commit; waits on held rows shown in janela's progress panel
+/// (EsperaNoTermometro; messages processed as `modo` says):
+/// abreReconstrucao() (the book's lock, the book emptied), `seleciona`,
+/// gravaLivro(), then the commit, unless the program has been asked to end
+/// (ComandoExclusivo::verificaCancelamento() throws first and nothing is
+/// committed). A connection lost during the commit throws ConexaoPerdida
+/// with mensagemGravacaoIncerta().
+LivroReconstruido reconstroiLivro(LivroView &janela, SQLConnection &con, const QString &cnpj,
+                                  const ModoReconstrucao &modo, const SelecaoDoLivro &seleciona);
 
-/// The writing stage, in the transaction `scope` that abreReconstrucao()
-/// opened on `con` (the book emptied and its lock taken): the month's data of
+/// The writing stage, in the transaction that abreReconstrucao() opened on
+/// `con` (the book emptied and its lock taken): the month's data of
 /// the orders in `pedidos` that receive formulas (DadosMes::le), the missing
 /// prescribed counts written back (gravaPrescritasAusentes), the book rows of
 /// every formula written while `pedidos` are walked in order (escreveFormula;
 /// the progress is the number of orders visited, the caption the order's
 /// legenda(), both shown a few times a second), the rows kept for the check
 /// (LivroGravado::paraVerificar), the empty-book row when asked and none was
-/// written; then committed, unless the program has been asked to end
-/// (ComandoExclusivo::verificaCancelamento() throws first and nothing is
-/// committed). A connection lost during the commit throws ConexaoPerdida
-/// with mensagemGravacaoIncerta().
-LivroReconstruido gravaLivro(std::optional<TransactionScope> &scope, SQLConnection &con, LivroView &janela,
-                             const std::vector<PedidoDoLivro> &pedidos, const ModoReconstrucao &modo,
-                             const QString &cnpj);
+/// written. Commits nothing.
+LivroReconstruido gravaLivro(SQLConnection &con, LivroView &janela, const std::vector<PedidoDoLivro> &pedidos,
+                             const ModoReconstrucao &modo, const QString &cnpj);
 
 } // namespace velix

@@ -1,6 +1,7 @@
 #include "book/travalivro.h"
 
 #include "book/impressao.h"
+#include "book/linhalivro.h"
 #include "data/sqltext.h"
 #include "platform/errors.h"
 #include "platform/programa.h"
@@ -30,26 +31,23 @@ QString mensagemLivroEmOutraEstacao()
                           "Tente novamente em alguns instantes.");
 }
 
-void iniciaTransacaoDoLivro(std::optional<TransactionScope> &scope, SQLConnection &con, const QString &cnpj)
+TransactionScope iniciaTransacaoDoLivro(SQLConnection &con, const QString &cnpj)
 {
-    scope.emplace(con);
+    TransactionScope scope(con);
     try {
         con.select(QStringLiteral("SELECT CGC FROM DADOSGER WHERE CGC = ? WITH LOCK"), {Value::text(cnpj)});
     } catch (const RegistroEmUso &e) {
-        scope.reset();
         throw RegistroEmUso(mensagemLivroEmOutraEstacao(), e);
-    } catch (...) {
-        scope.reset();
-        throw;
     }
+    return scope;
 }
 
-void abreReconstrucao(std::optional<TransactionScope> &scope, SQLConnection &con, const LivroView &janela,
-                      const QString &cnpj)
+TransactionScope abreReconstrucao(SQLConnection &con, const LivroView &janela, const QString &cnpj)
 {
-    iniciaTransacaoDoLivro(scope, con, cnpj);
+    TransactionScope scope = iniciaTransacaoDoLivro(con, cnpj);
     esvaziaLivro(con, cnpj);
     Abre_Livro(janela);
+    return scope;
 }
 
 void esvaziaLivro(SQLConnection &con, const QString &cnpj)
@@ -63,8 +61,18 @@ void esvaziaLivro(SQLConnection &con, const QString &cnpj)
 
 void gravaLinhaLivroVazio(SQLConnection &con, const QString &cnpj)
 {
-    con.executeOnly(QStringLiteral("INSERT INTO VELIX6 (DCB, DESCRICAO, NUMERONOTIFICACAO, CNPJ) VALUES (' ', ' ', ' ', ?)"),
-                    {Value::text(cut(cnpj, 14))});
+    static const QString insert = [] {
+        QStringList colunas, valores;
+        for (ColunaLivro c : colunasDoLivroVazio()) {
+            colunas << colunaDoLivro(c).nome;
+            valores << QStringLiteral("' '");
+        }
+        colunas << colunaDoLivro(ColunaLivro::Cnpj).nome;
+        valores << QStringLiteral("?");
+        return QStringLiteral("INSERT INTO VELIX6 (") + colunas.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
+               + valores.join(QStringLiteral(", ")) + QLatin1Char(')');
+    }();
+    con.executeOnly(insert, {Value::text(cut(cnpj, colunaDoLivro(ColunaLivro::Cnpj).largura))});
 }
 
 } // namespace velix

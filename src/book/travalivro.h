@@ -7,8 +7,6 @@
 
 #include <QString>
 
-#include <optional>
-
 namespace velix {
 
 /// Begins the transaction that rebuilds the book of pharmacy `cnpj` on `con`
@@ -17,14 +15,13 @@ namespace velix {
 /// rebuilding the same book waits until the first one ends, for at most the
 /// connection's bounded wait; after that RegistroEmUso with
 /// mensagemLivroEmOutraEstacao() is thrown and no transaction is left open.
-void iniciaTransacaoDoLivro(std::optional<TransactionScope> &scope, SQLConnection &con, const QString &cnpj);
+/// The caller owns the returned transaction.
+TransactionScope iniciaTransacaoDoLivro(SQLConnection &con, const QString &cnpj);
 
 /// iniciaTransacaoDoLivro, then the pharmacy's book emptied (esvaziaLivro) and
 /// DM().VELIX6 opened on it (Abre_Livro, in janela's book order): where both
-/// rebuilds begin. When either throws, `scope` still holds the transaction;
-/// its end (the caller's scope) rolls it back.
-void abreReconstrucao(std::optional<TransactionScope> &scope, SQLConnection &con, const LivroView &janela,
-                      const QString &cnpj);
+/// rebuilds begin. When either throws, the transaction has been rolled back.
+TransactionScope abreReconstrucao(SQLConnection &con, const LivroView &janela, const QString &cnpj);
 
 /// Deletes the book rows of pharmacy `cnpj` in the open transaction; rows held
 /// by another transaction throw RegistroEmUso with mensagemLivroEmUso().

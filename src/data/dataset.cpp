@@ -744,9 +744,7 @@ int ClientDataSet::applyUpdates()
         }
     };
 
-    std::optional<TransactionScope> own;
-    if (!con.inTransaction())
-        own.emplace(con);
+    TransactionScope scope = TransactionScope::joinOrBegin(con);
     std::vector<Record *> applied, rejected;
     QString lastError;
     std::exception_ptr lastFailure;
@@ -755,15 +753,14 @@ int ClientDataSet::applyUpdates()
             applyOne(*r);
             applied.push_back(r);
         } catch (const SeveralRowsChanged &) {
-            throw;   // the own transaction is rolled back; every change stays pending
+            throw;   // a transaction of its own is rolled back; every change stays pending
         } catch (const Error &e) {
             rejected.push_back(r);
             lastError = e.message();
             lastFailure = std::current_exception();
         }
     }
-    if (own)
-        own->commit();
+    scope.commit();
 
     for (Record *r : applied) {
         if (r->status == Record::Status::Deleted) {

@@ -944,7 +944,7 @@ void SQLConnection::createDatabase(const QString &location, const QString &chars
 
 // ---- TransactionScope ------------------------------------------------------
 
-TransactionScope::TransactionScope(SQLConnection &connection, Modo modo) : m_connection(connection)
+TransactionScope::TransactionScope(SQLConnection &connection, Modo modo) : m_connection(&connection)
 {
     SQLConnection::Impl &d = *connection.d;
     if (d.scope)
@@ -954,6 +954,22 @@ TransactionScope::TransactionScope(SQLConnection &connection, Modo modo) : m_con
     m_active = true;
 }
 
+TransactionScope::TransactionScope(SQLConnection &connection, Junta) : m_connection(&connection), m_joined(true) {}
+
+TransactionScope TransactionScope::joinOrBegin(SQLConnection &connection)
+{
+    if (connection.inTransaction())
+        return TransactionScope(connection, Junta{});
+    return TransactionScope(connection);
+}
+
+TransactionScope::TransactionScope(TransactionScope &&other) noexcept
+    : m_connection(other.m_connection), m_active(other.m_active), m_joined(other.m_joined)
+{
+    other.m_active = false;
+    other.m_joined = false;
+}
+
 TransactionScope::~TransactionScope()
 {
     rollback();
@@ -961,9 +977,11 @@ TransactionScope::~TransactionScope()
 
 void TransactionScope::commit()
 {
+    if (m_joined)
+        return;
     if (!m_active)
         throw Error(QStringLiteral("The transaction has already ended"));
-    SQLConnection::Impl &d = *m_connection.d;
+    SQLConnection::Impl &d = *m_connection->d;
     m_active = false;
     if (!d.scope)
         throw DatabaseError(QStringLiteral("%1: the connection was closed; the transaction was rolled back").arg(d.name));
@@ -993,7 +1011,7 @@ void TransactionScope::rollback()
     if (!m_active)
         return;
     m_active = false;
-    SQLConnection::Impl &d = *m_connection.d;
+    SQLConnection::Impl &d = *m_connection->d;
     d.semEspera = false;
     if (d.api) {
         Chamada chamada(d.vigiada);
@@ -1003,7 +1021,7 @@ void TransactionScope::rollback()
 
 bool TransactionScope::active() const
 {
-    return m_active && m_connection.d->scope != nullptr;
+    return (m_active || m_joined) && m_connection->d->scope != nullptr;
 }
 
 } // namespace velix

@@ -286,9 +286,16 @@ public:
     /// `modo` Nenhuma: a held row refuses a statement at once (no wait, no
     /// second attempt).
     explicit TransactionScope(SQLConnection &connection, Modo modo = Modo::Espera);
+    /// The transaction running on `connection` when a scope is active there
+    /// (this scope then joins it: its commit() and its end do nothing, the
+    /// running scope's owner ends it), otherwise a new one of its own.
+    static TransactionScope joinOrBegin(SQLConnection &connection);
     ~TransactionScope();
     TransactionScope(const TransactionScope &) = delete;
     TransactionScope &operator=(const TransactionScope &) = delete;
+    /// Hands the transaction over: `other` is left ended (its end does nothing).
+    TransactionScope(TransactionScope &&other) noexcept;
+    TransactionScope &operator=(TransactionScope &&) = delete;
 
     /// Commits; throws DatabaseError when the database refuses (the scope is
     /// then rolled back and ended).
@@ -298,8 +305,12 @@ public:
     bool active() const;
 
 private:
-    SQLConnection &m_connection;
+    struct Junta {};
+    TransactionScope(SQLConnection &connection, Junta);
+
+    SQLConnection *m_connection;
     bool m_active = false;
+    bool m_joined = false;
 };
 
 } // namespace velix

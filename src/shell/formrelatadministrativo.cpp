@@ -5,6 +5,7 @@
 #include "book/entrega.h"
 #include "book/inconsistencias.h"
 #include "book/periodo.h"
+#include "book/prepara.h"
 #include "book/visualizador.h"
 #include "data/dataset.h"
 #include "data/tabelas.h"

@@ -301,11 +301,10 @@ private slots:
                 try {
                     SQLConnection con(QStringLiteral("outra"));
                     con.setDatabase(database);
-                    std::optional<TransactionScope> scope;
-                    iniciaTransacaoDoLivro(scope, con, farmacia);
+                    TransactionScope scope = iniciaTransacaoDoLivro(con, farmacia);
                     esvaziaLivro(con, farmacia);
                     gravaLinhaLivroVazio(con, farmacia);
-                    scope->commit();
+                    scope.commit();
                 } catch (const std::exception &e) {
                     erro = QString::fromUtf8(e.what());
                 }

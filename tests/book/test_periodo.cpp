@@ -3,6 +3,7 @@
 // databases.
 
 #include "book/periodo.h"
+#include "book/prepara.h"
 #include "data/tabelas.h"
 #include "data/udm.h"
 #include "data/udm2.h"

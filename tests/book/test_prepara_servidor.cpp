@@ -39,8 +39,7 @@ void outraEstacao(const QString &database, std::atomic<int> &etapa, QString &err
         SQLConnection con(QStringLiteral("outra"));
         con.setDatabase(database);
         con.open();
-        std::optional<TransactionScope> scope;
-        iniciaTransacaoDoLivro(scope, con, farmacia);
+        TransactionScope scope = iniciaTransacaoDoLivro(con, farmacia);
         etapa = 1;   // holds the pharmacy's lock
         con.executeDirect(QStringLiteral("DELETE FROM VELIX6 where CNPJ = '12345678000195'"));
         OrigemLinha o;
@@ -52,7 +51,7 @@ void outraEstacao(const QString &database, std::atomic<int> &etapa, QString &err
             con.execute(insertLinhaLivro(), linhaLivro(o));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        scope->commit();
+        scope.commit();
         etapa = 2;
     } catch (const std::exception &e) {
         erro = QString::fromUtf8(e.what());
