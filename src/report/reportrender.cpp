@@ -67,9 +67,11 @@ class ShapedLines {
 public:
     // Draws `text` as drawText(rect, align | AlignTop | TextSingleLine |
     // TextDontClip) would, in the painter's current font (set for `font`).
+    // Centred and right-aligned lines (headers, page numbers: short and
+    // few) go through drawText(), which places them to the last fraction.
     void draw(QPainter &painter, quint16 font, const DrawItem &item)
     {
-        if (!plainLine(item.text) || item.text.isEmpty()) {
+        if (item.align != Align::Left || !plainLine(item.text) || item.text.isEmpty()) {
             painter.drawText(item.rect, int(alignment(item.align) | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip),
                              item.text);
             return;
@@ -99,13 +101,7 @@ public:
         }
         const QTextLayout &layout = *it.value();
         const QTextLine line = layout.lineAt(0);
-        const qreal width = line.naturalTextWidth();
-        qreal x = item.rect.x();
-        if (item.align == Align::Right)
-            x += item.rect.width() - width;
-        else if (item.align == Align::Center)
-            x += (item.rect.width() - width) / 2;
-        line.draw(&painter, QPointF(x, item.rect.y()));
+        line.draw(&painter, item.rect.topLeft());
     }
 
 private:
