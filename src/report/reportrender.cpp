@@ -7,8 +7,10 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QTextLayout>
 
 #include <map>
+#include <memory>
 
 namespace velix::report {
 namespace {
@@ -42,7 +44,79 @@ QPageLayout fullPage(const QPageLayout &layout)
 
 } // namespace
 
+namespace {
+
+// A text with a character that QPainter::drawText() treats specially on a
+// single line (breaks, tabs, controls) is drawn by drawText() itself.
+bool plainLine(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            return false;
+    return true;
+}
+
+} // namespace
+
+// The lines a painting has shaped, by font and text. A book repeats its
+// texts on every page (substances, prescribers, dates, headers), so writing
+// a book shapes each distinct line once; drawing a kept line places the same
+// glyphs at the same positions as drawText() with the same rectangle and
+// alignment.
+class ShapedLines {
+public:
+    // Draws `text` as drawText(rect, align | AlignTop | TextSingleLine |
+    // TextDontClip) would, in the painter's current font (set for `font`).
+    // Centred and right-aligned lines (headers, page numbers: short and
+    // few) go through drawText(), which places them to the last fraction.
+    void draw(QPainter &painter, quint16 font, const DrawItem &item)
+    {
+        if (item.align != Align::Left || !plainLine(item.text) || item.text.isEmpty()) {
+            painter.drawText(item.rect, int(alignment(item.align) | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip),
+                             item.text);
+            return;
+        }
+        const Key key{font, item.text};
+        auto it = m_lines.find(key);
+        if (it == m_lines.end()) {
+            // A bounded memory: a book of mostly distinct lines starts over
+            // now and then.
+            if (m_characters + item.text.size() > maxCharacters) {
+                m_lines.clear();
+                m_characters = 0;
+            }
+            m_characters += item.text.size();
+            auto layout = std::make_shared<QTextLayout>(item.text, painter.font());
+            QTextOption option;
+            option.setTextDirection(painter.layoutDirection());
+            option.setFlags(QTextOption::IncludeTrailingSpaces);
+            layout->setTextOption(option);
+            layout->setCacheEnabled(true);
+            layout->beginLayout();
+            QTextLine line = layout->createLine();
+            line.setLineWidth(0x01000000);
+            line.setPosition(QPointF(0, 0));
+            layout->endLayout();
+            it = m_lines.insert(key, layout);
+        }
+        const QTextLayout &layout = *it.value();
+        const QTextLine line = layout.lineAt(0);
+        line.draw(&painter, item.rect.topLeft());
+    }
+
+private:
+    static constexpr qsizetype maxCharacters = 50000;
+    using Key = std::pair<quint16, QString>;
+    QHash<Key, std::shared_ptr<QTextLayout>> m_lines;
+    qsizetype m_characters = 0;
+};
+
 void paintLaidOutPage(const LaidOutReport &report, int index, QPainter &painter)
+{
+    paintLaidOutPage(report, index, painter, nullptr);
+}
+
+void paintLaidOutPage(const LaidOutReport &report, int index, QPainter &painter, ShapedLines *shaped)
 {
     if (index < 0 || index >= int(report.pages.size()))
         return;
@@ -60,8 +134,12 @@ void paintLaidOutPage(const LaidOutReport &report, int index, QPainter &painter)
         case DrawItem::Text:
             painter.setPen(Qt::black);
             painter.setFont(fonts[item.font]);
-            painter.drawText(item.rect, int(alignment(item.align) | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip),
-                             item.text);
+            if (shaped)
+                shaped->draw(painter, item.font, item);
+            else
+                painter.drawText(item.rect,
+                                 int(alignment(item.align) | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip),
+                                 item.text);
             break;
         case DrawItem::Line:
             painter.setPen(QPen(Qt::black, item.lineWidth, Qt::SolidLine, Qt::FlatCap));
@@ -93,12 +171,13 @@ bool paintPdf(const LaidOutReport &report, QPdfWriter &writer)
     QPainter painter;
     if (!painter.begin(&writer))
         return false;
+    ShapedLines shaped;
     for (int i = 0; i < int(report.pages.size()); ++i) {
         if (i > 0)
             writer.newPage();
         painter.resetTransform();
         painter.scale(scale, scale);
-        paintLaidOutPage(report, i, painter);
+        paintLaidOutPage(report, i, painter, &shaped);
     }
     return painter.end();
 }

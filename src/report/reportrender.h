@@ -16,6 +16,11 @@ namespace velix::report {
 /// Paints page `index`; the painter's coordinates are the full page in points.
 void paintLaidOutPage(const LaidOutReport &report, int index, QPainter &painter);
 
+/// Lines already shaped by earlier pages of the same painting (one painter,
+/// one device): paintLaidOutPage() with it shapes each distinct line once.
+class ShapedLines;
+void paintLaidOutPage(const LaidOutReport &report, int index, QPainter &painter, ShapedLines *shaped);
+
 /// Writes the report as a PDF file (fonts embedded), page by page from the
 /// layout: the pages as the preview shows them. Throws FileError.
 void writePdf(const LaidOutReport &report, const QString &fileName);
