@@ -63,12 +63,15 @@ private:
     QString m_engineText;
 };
 
-/// Work stopped on request: "Cancelar" in its status window, or the program
-/// ending. Not an error for the user: the command that started the work
-/// catches it and returns quietly, as if the work had never begun.
+/// Work stopped on request ("EAbort"): "Cancelar" in its status window
+/// ("Operação interrompida."), or the program ending (a long command stopped
+/// by ComandoExclusivo::verificaCancelamento(), platform/exclusivo.h, with
+/// its own text). Not an error for the user: the command that started the
+/// work catches it and returns quietly, as if the work had never begun.
 class Interrupted : public Error {
 public:
-    Interrupted() : Error(QStringLiteral("Operação interrompida."), QStringLiteral("EAbort")) {}
+    Interrupted() : Interrupted(QStringLiteral("Operação interrompida.")) {}
+    explicit Interrupted(const QString &message) : Error(message, QStringLiteral("EAbort")) {}
 };
 
 /// What the general error handler shows of an error nobody caught.

@@ -7,6 +7,11 @@ QString g_emCurso;
 bool g_cancelar = false;
 } // namespace
 
+QString mensagemCancelado()
+{
+    return QStringLiteral("Operação cancelada: o programa está sendo encerrado.");
+}
+
 ComandoExclusivo::ComandoExclusivo(const QString &descricao)
 {
     recusaSeAtivo();
@@ -57,7 +62,7 @@ bool ComandoExclusivo::cancelamentoPedido()
 void ComandoExclusivo::verificaCancelamento()
 {
     if (cancelamentoPedido())
-        throw Cancelado();
+        throw Cancelado(mensagemCancelado());
 }
 
 } // namespace velix

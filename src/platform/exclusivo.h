@@ -30,11 +30,13 @@ public:
     explicit ComandoEmCurso(const QString &message) : Error(message, QStringLiteral("EComandoEmCurso")) {}
 };
 
-/// A long command stopped at the program's request (the program is ending).
-class Cancelado : public Error {
-public:
-    Cancelado() : Error(QStringLiteral("Operação cancelada: o programa está sendo encerrado."), QStringLiteral("EAbort")) {}
-};
+/// A long command stopped at the program's request (the program is ending):
+/// the one error of work stopped on request, Interrupted, told with
+/// mensagemCancelado().
+using Cancelado = Interrupted;
+
+/// "Operação cancelada: o programa está sendo encerrado."
+QString mensagemCancelado();
 
 class ComandoExclusivo {
 public:
@@ -58,7 +60,8 @@ public:
     /// Asks the running long command to stop (nothing when none runs).
     static void pedeCancelamento();
     static bool cancelamentoPedido();
-    /// Throws Cancelado when a stop was asked for.
+    /// Throws Cancelado (Interrupted with mensagemCancelado()) when a stop
+    /// was asked for.
     static void verificaCancelamento();
 
 private:

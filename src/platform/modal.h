@@ -117,6 +117,11 @@ public:
     /// was pressed since it was shown. False when none is open. The default:
     /// false.
     virtual bool statusCancelled() { return false; }
+
+    /// The program is ending (a signal asked it to end): message boxes,
+    /// previews and dialogs asked for from now on are not shown (a question
+    /// gets its default answer). The default: nothing.
+    virtual void encerrando() {}
 };
 
 /// The status window of a long run through the modal seam, shown only when the

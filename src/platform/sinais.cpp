@@ -1,7 +1,5 @@
 #include "platform/sinais.h"
 
-#include <QSocketNotifier>
-
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -10,7 +8,6 @@
 
 #ifdef Q_OS_LINUX
 #include <pthread.h>
-#include <sys/signalfd.h>
 #include <unistd.h>
 #endif
 
@@ -28,43 +25,42 @@ sigset_t sinaisDeEncerramento()
 }
 #endif
 
-// The signal read by the window (0 until one arrives).
-std::atomic<int> g_sinalLido{0};
+// The signal the watch took (0 until one arrives).
+std::atomic<int> g_sinal{0};
 
-// Ends the process prazoEncerramentoSegundos after a signal arrived, unless
-// it has ended by then. Runs for the rest of the process.
-void vigiaEncerramento()
-{
+// The watch that receives it; guarded by g_destinoMutex, so that it is not
+// destroyed while the signal is posted to it.
+std::mutex g_destinoMutex;
+SinaisDeEncerramento *g_destino = nullptr;
+
 #ifdef Q_OS_LINUX
-    using namespace std::chrono;
+// Takes the first signal, records it, posts it to the watch and ends the
+// process prazoEncerramentoSegundos later (unless it has ended by then).
+void vigia()
+{
+    const sigset_t s = sinaisDeEncerramento();
+    pthread_sigmask(SIG_BLOCK, &s, nullptr);
     int sinal = 0;
-    steady_clock::time_point chegada;
-    for (;;) {
-        std::this_thread::sleep_for(milliseconds(200));
-        if (sinal == 0) {
-            sinal = g_sinalLido.load();
-            if (sinal == 0) {
-                sigset_t pendentes;
-                sigpending(&pendentes);
-                if (sigismember(&pendentes, SIGTERM))
-                    sinal = SIGTERM;
-                else if (sigismember(&pendentes, SIGINT))
-                    sinal = SIGINT;
-            }
-            if (sinal != 0)
-                chegada = steady_clock::now();
-            continue;
-        }
-        if (steady_clock::now() - chegada >= seconds(prazoEncerramentoSegundos))
-            _exit(128 + sinal);
+    while (sigwait(&s, &sinal) != 0) {
     }
-#endif
+    {
+        const std::lock_guard<std::mutex> trava(g_destinoMutex);
+        g_sinal = sinal;
+        if (SinaisDeEncerramento *destino = g_destino)
+            QMetaObject::invokeMethod(
+                destino, [destino, sinal] { emit destino->recebido(sinal); }, Qt::QueuedConnection);
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(prazoEncerramentoSegundos));
+    _exit(128 + sinal);
 }
+#endif
 
 } // namespace
 
 bool sinalDeEncerramentoPendente()
 {
+    if (g_sinal.load() != 0)
+        return true;
 #ifdef Q_OS_LINUX
     sigset_t pendentes;
     if (sigpending(&pendentes) != 0)
@@ -86,36 +82,18 @@ void bloqueiaSinaisDeEncerramento()
 SinaisDeEncerramento::SinaisDeEncerramento(QObject *parent) : QObject(parent)
 {
 #ifdef Q_OS_LINUX
-    const sigset_t s = sinaisDeEncerramento();
-    m_fd = signalfd(-1, &s, SFD_NONBLOCK | SFD_CLOEXEC);
-    if (m_fd < 0)
-        return;
-    m_notifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &SinaisDeEncerramento::le);
-    static std::once_flag vigia;
-    std::call_once(vigia, [] { std::thread(vigiaEncerramento).detach(); });
+    const std::lock_guard<std::mutex> trava(g_destinoMutex);
+    g_destino = this;
+    static std::once_flag iniciada;
+    std::call_once(iniciada, [] { std::thread(vigia).detach(); });
 #endif
 }
 
 SinaisDeEncerramento::~SinaisDeEncerramento()
 {
-#ifdef Q_OS_LINUX
-    delete m_notifier;
-    if (m_fd >= 0)
-        ::close(m_fd);
-#endif
-}
-
-void SinaisDeEncerramento::le()
-{
-#ifdef Q_OS_LINUX
-    signalfd_siginfo info;
-    while (::read(m_fd, &info, sizeof info) == ssize_t(sizeof info)) {
-        int esperado = 0;
-        g_sinalLido.compare_exchange_strong(esperado, int(info.ssi_signo));
-        emit recebido(int(info.ssi_signo));
-    }
-#endif
+    const std::lock_guard<std::mutex> trava(g_destinoMutex);
+    if (g_destino == this)
+        g_destino = nullptr;
 }
 
 } // namespace velix

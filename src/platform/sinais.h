@@ -7,27 +7,30 @@
 // when it attaches a database; they would swallow the signal and keep the
 // program running. So both signals are blocked in every thread from the very
 // start (bloqueiaSinaisDeEncerramento(), the first thing main() does, before
-// any thread exists: threads inherit the mask) and read on the main thread
-// from a signalfd, which SinaisDeEncerramento watches with the event loop and
-// turns into its `recebido` signal. No handler of anybody's ever runs for
-// them, and the program ends the way its window ends.
+// any thread exists: threads inherit the mask), and one thread of the
+// program's own, started by SinaisDeEncerramento, takes them with sigwait().
+// No handler of anybody's ever runs for them.
 //
-// A command that does not let the window process its messages (the capsule
-// correction) or a call that waits on the database still sees a signal that
-// has arrived: sinalDeEncerramentoPendente() asks the system whether one is
-// waiting to be read, and ComandoExclusivo::verificaCancelamento() stops the
-// command then. And whatever the program is doing, it ends at most
-// prazoEncerramentoSegundos after a signal arrived: a thread of
-// SinaisDeEncerramento watches for it and ends the process (exit status 128 +
-// the signal's number) when the window has not closed by then. The database
-// server rolls back what was not committed; every file the program writes is
-// replaced whole or not at all.
+// When one arrives, that thread
+//   - records it: sinalDeEncerramentoPendente() is true from then on, so a
+//     command that does not let the window process its messages (the capsule
+//     correction) or a call that waits on the database stops at its next
+//     ComandoExclusivo::verificaCancelamento();
+//   - hands it to the window: SinaisDeEncerramento's `recebido`, queued to
+//     the thread that created it, and the program ends the way its window
+//     ends;
+//   - ends the process (exit status 128 + the signal's number)
+//     prazoEncerramentoSegundos later, when it has not ended by then.
+// The database server rolls back what was not committed; every file the
+// program writes is replaced whole or not at all.
+//
+// A signal sent to one thread alone (pthread_kill(), tgkill()) is not the
+// watch's to take: it stays pending on that thread, and
+// sinalDeEncerramentoPendente() called there sees it as well.
 //
 // Programs started from here inherit the blocked mask; the program starts none.
 
 #include <QObject>
-
-class QSocketNotifier;
 
 namespace velix {
 
@@ -35,7 +38,8 @@ namespace velix {
 /// starts from now on. Call before any thread exists.
 void bloqueiaSinaisDeEncerramento();
 
-/// True when SIGTERM or SIGINT has arrived and waits to be read.
+/// True when SIGTERM or SIGINT has arrived: taken by the watch, or waiting
+/// on the calling thread.
 bool sinalDeEncerramentoPendente();
 
 /// The seconds the program may take to end after a signal.
@@ -45,24 +49,15 @@ class SinaisDeEncerramento : public QObject {
     Q_OBJECT
 public:
     /// Starts watching for SIGTERM and SIGINT (blocked beforehand by
-    /// bloqueiaSinaisDeEncerramento()). A signal that arrived before is
-    /// reported as soon as the event loop runs.
+    /// bloqueiaSinaisDeEncerramento()); one watching thread serves the whole
+    /// process. A signal that arrived before is reported as soon as the event
+    /// loop runs.
     explicit SinaisDeEncerramento(QObject *parent = nullptr);
     ~SinaisDeEncerramento() override;
-
-    /// False when the signals cannot be watched here (they then keep their
-    /// usual effect).
-    bool ativo() const { return m_fd >= 0; }
 
 signals:
     /// A signal arrived: its number (SIGTERM or SIGINT).
     void recebido(int sinal);
-
-private:
-    void le();
-
-    int m_fd = -1;
-    QSocketNotifier *m_notifier = nullptr;
 };
 
 } // namespace velix

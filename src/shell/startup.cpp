@@ -2,11 +2,11 @@
 
 #include "shell/application.h"
 #include "shell/formrelatadministrativo.h"
-#include "shell/widgetmodal.h"
 #include "data/udm.h"
 #include "data/udm2.h"
 #include "report/uRM.h"
 #include "platform/exclusivo.h"
+#include "platform/modal.h"
 #include "platform/sinais.h"
 #include "settings/configuracoes.h"
 
@@ -63,8 +63,7 @@ void Programa::encerraPorSinal()
     if (m_encerrandoPorSinal)
         return;
     m_encerrandoPorSinal = true;
-    if (auto *dialogos = dynamic_cast<WidgetModal *>(&modal()))
-        dialogos->encerrando();
+    modal().encerrando();
     ComandoExclusivo::pedeCancelamento();
     if (!m_janela) {
         // The window is still being created: close its message box; the

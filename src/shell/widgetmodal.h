@@ -33,9 +33,7 @@ public:
     void hideStatus() override;
     bool statusCancelled() override;
 
-    /// The program is ending: message boxes, previews and dialogs asked for
-    /// from now on are not shown (a question gets its default answer).
-    void encerrando() { m_encerrando = true; }
+    void encerrando() override { m_encerrando = true; }
 
 private:
     static QWidget *owner();
