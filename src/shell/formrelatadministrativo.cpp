@@ -392,8 +392,7 @@ void TFormRelatAdministrativo::comando(const char *nome, Handler handler,
 // Every command of the window, the controls that start it and its handler.
 // Commands marked Livre may run while a long command (preparation, capsule
 // correction, DCB formatting) is in progress; all others are refused then.
-// A command whose handler is not part of this window yet stays unconnected:
-// its line is kept here, commented, ready to be switched on with the handler.
+// A new command is one line here with its handler.
 void TFormRelatAdministrativo::ligaComandos()
 {
     using T = TFormRelatAdministrativo;
@@ -442,13 +441,8 @@ void TFormRelatAdministrativo::ligaComandos()
     // name field and leaving it are the panel's own)
     comando("BotOkSenhaClick", &T::BotOkSenhaClick, {PainelLogin->BotOkSenha}, {});
     comando("BotCancSenhaClick", &T::BotCancSenhaClick, {PainelLogin->BotCancSenha}, {});
-    connect(PainelLogin->EditSenhaU, &QLineEdit::returnPressed, this, [this] {
-        if (ComandoExclusivo::ativo()) {
-            modal().showNotice(ComandoExclusivo::mensagemRecusa());
-            return;
-        }
-        guarded(QStringLiteral("EditSenhaUKeyPress"), [this] { EditSenhaUKeyPress(); });
-    });
+    connect(PainelLogin->EditSenhaU, &QLineEdit::returnPressed, this,
+            executor("EditSenhaUKeyPress", &T::EditSenhaUKeyPress, Recusa));
 }
 
 // ---------------------------------------------------------------------------
