@@ -68,7 +68,7 @@ void Acerta_Caps_Prescrita(LivroView &janela)
         janela.setMemo1(cabecalhoInconsistencias().join(QLatin1Char('\n')));
 
         // Counting the orders typed "Pedido".
-        janela.posicionaTermometro(LugarTermometro::Correcao);
+        janela.posicionaTermometro(LugarDoLivro::Correcao);
         janela.setMaximoTermometro(int(pedidos.rows.size()));
         painel.mostra();
         janela.setLegendaTermometro(QStringLiteral("Verificação Inicial em \"Pedidos\""));

@@ -2,6 +2,7 @@
 
 #include "book/entrega.h"
 #include "book/linhalivro.h"
+#include "book/ordemlivro.h"
 #include "book/periodo.h"
 #include "data/sqltext.h"
 #include "data/tabelas.h"
@@ -108,18 +109,10 @@ DocumentName nomeDoLivro(TipoLivro tipo, const QString &mes, const QString &exer
     return {titulo, arquivo + QStringLiteral(".pdf")};
 }
 
-void Abre_Livro(const LivroView &janela)
-{
-    TDM &dm = DM();
-    dm.VELIX6.close();
-    dm.SQLDS_VELIX6.setCommandText(livroSelect(CNPJLoja, janela.ordemVelix6()));
-    dm.VELIX6.open();
-}
-
 void LivroOficial1Click(LivroView &janela)
 {
     DM().AbreDadosGer();
-    Abre_Livro(janela);
+    Abre_Livro(janela.ordemVelix6());
     ClientDataSet &livro = DM().VELIX6;
     livro.first();
     reportModule().rvprjct1.close();
@@ -133,7 +126,7 @@ void LivroOficial1Click(LivroView &janela)
 void LivroNsdosPedidos1Click(LivroView &janela)
 {
     DM().AbreDadosGer();
-    Abre_Livro(janela);
+    Abre_Livro(janela.ordemVelix6());
     executa(QStringLiteral("rptDetalha"), TipoLivro::Detalhamento);
     DM().DadosGer.close();
     janela.Habilita_Botoes_Relatorios();
@@ -147,7 +140,7 @@ void MostrarLivro1Click(LivroView &janela)
 void ImprimeLivroPreparado(LivroView &janela)
 {
     DM().AbreDadosGer();
-    Abre_Livro(janela);
+    Abre_Livro(janela.ordemVelix6());
     reportModule().rvprjct1.close();
     // A month without rows: the preparation stored the empty-book row in its
     // own transaction. A book found empty all the same gets it now.

@@ -1,7 +1,7 @@
 #pragma once
-// The printed books: the official book, the detailed book, the print at the
-// end of a preparation, and the opening of the book rows in book order. They
-// work on the data module DM() and the report module RM.
+// The printed books: the official book, the detailed book and the print at
+// the end of a preparation. They work on the data module DM() and the report
+// module RM, the book rows opened in book order by Abre_Livro (ordemlivro.h).
 //
 // The window is reached through LivroView: the book order setting
 // (ordemVelix6) and its routine Habilita_Botoes_Relatorios.
@@ -9,7 +9,6 @@
 // end the command and reach the general error handler of the caller.
 
 #include "book/livroview.h"
-#include "book/ordemlivro.h"
 #include "platform/modal.h"
 
 namespace velix {
@@ -29,10 +28,6 @@ enum class TipoLivro { Oficial, Detalhamento };
 /// to the title and "-detalhamento" before ".pdf". The official book and the
 /// empty book ("vazio") share the official name.
 DocumentName nomeDoLivro(TipoLivro tipo, const QString &mes, const QString &exercicio, const QString &farmacia);
-
-/// Opens DM().VELIX6 with the pharmacy's book rows (CNPJLoja) in the book
-/// order of janela.ordemVelix6().
-void Abre_Livro(const LivroView &janela);
 
 /// The official book: "vazio" when the book holds only the empty-book row,
 /// "rptOficial" otherwise. Returns when the preview is closed. Each book is

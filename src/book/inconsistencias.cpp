@@ -1,7 +1,7 @@
 #include "book/inconsistencias.h"
 
-#include "book/impressao.h"
 #include "book/linhalivro.h"
+#include "book/ordemlivro.h"
 #include "data/dataset.h"
 #include "data/udm.h"
 #include "platform/arquivo.h"
@@ -247,7 +247,7 @@ bool abreAchado(const LivroView &livro, AchadoView &view, const QStringList &rel
 {
     if (!achadoNoLivro(relatorio, indice, {}, QDate::currentDate()))
         return false;
-    Abre_Livro(livro);
+    Abre_Livro(livro.ordemVelix6());
     const std::optional<AchadoNoLivro> achado =
         achadoNoLivro(relatorio, indice, leLinhasLivro(DM().VELIX6), QDate::currentDate());
     view.mostraAchado(*achado);

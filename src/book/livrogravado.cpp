@@ -1,7 +1,7 @@
 #include "book/livrogravado.h"
 
-#include "book/impressao.h"
 #include "book/linhalivro.h"
+#include "book/ordemlivro.h"
 #include "data/columnvalue.h"
 #include "data/firebird.h"
 #include "data/sqltext.h"
@@ -225,12 +225,12 @@ std::optional<std::vector<LinhaExaminada>> LivroGravado::naOrdem(const QString &
     return linhas;
 }
 
-std::vector<LinhaExaminada> LivroGravado::paraVerificar(const LivroView &janela, const QString &cnpj)
+std::vector<LinhaExaminada> LivroGravado::paraVerificar(const QString &ordemVelix6, const QString &cnpj)
 {
-    if (auto linhas = naOrdem(cnpj, janela.ordemVelix6()))
+    if (auto linhas = naOrdem(cnpj, ordemVelix6))
         return std::move(*linhas);
     envia();
-    Abre_Livro(janela);
+    Abre_Livro(ordemVelix6);
     return leLinhasLivro(DM().VELIX6);
 }
 

@@ -57,10 +57,10 @@ public:
     void reserva(int linhas);
 
     /// The rows the check takes, in the same transaction as they were
-    /// written: naOrdem() in janela's book order, or else the pharmacy's book
-    /// read back (Abre_Livro, then leLinhasLivro). Call it once, after the
-    /// last row.
-    std::vector<LinhaExaminada> paraVerificar(const LivroView &janela, const QString &cnpj);
+    /// written: naOrdem() in the book order `ordemVelix6`, or else the
+    /// pharmacy's book read back (Abre_Livro, then leLinhasLivro). Call it
+    /// once, after the last row.
+    std::vector<LinhaExaminada> paraVerificar(const QString &ordemVelix6, const QString &cnpj);
 
 private:
     /// The book rows of pharmacy `cnpj` in the book's order (`ordemVelix6`),

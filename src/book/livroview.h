@@ -25,9 +25,15 @@ public:
     virtual void setSituacao(const QString &texto) { (void)texto; }
 };
 
+/// Where a book command shows the progress panel; the window knows each
+/// place's rectangle.
+enum class LugarDoLivro { Preparacao, Correcao };
+
 /// Everything the book commands need of the window.
 class LivroView : public TermometroView, public InconsistenciasView {
 public:
+    /// Places the progress panel where `lugar` is.
+    virtual void posicionaTermometro(LugarDoLivro lugar) = 0;
     /// The setting OrdemVelix6 (book order); empty orders by DCB, DATA,
     /// NUMERONOTIFICACAO.
     virtual QString ordemVelix6() const = 0;

@@ -1,7 +1,8 @@
 #pragma once
-// The book's order and the statement that reads the pharmacy's book rows in
-// it, apart from the routines that run it, so that it can be used without the
-// data module.
+// The book's order, the statement that reads the pharmacy's book rows in it,
+// and Abre_Livro, which opens them in the data module. Every stage that reads
+// the book in its order (the book's lock, the writer, the check, the printed
+// books) takes the order from here as a value.
 
 #include <QString>
 
@@ -18,5 +19,9 @@ QString ordemDoLivro(const QString &ordemVelix6);
 /// The statement of Abre_Livro for the pharmacy `cnpj`: its rows
 /// ("... WHERE CNPJ = '<cnpj>'") ordered by ordemDoLivro().
 QString livroSelect(const QString &cnpj, const QString &ordemVelix6);
+
+/// Opens DM().VELIX6 with the pharmacy's book rows (CNPJLoja) in the book
+/// order `ordemVelix6` (the window's setting OrdemVelix6).
+void Abre_Livro(const QString &ordemVelix6);
 
 } // namespace velix

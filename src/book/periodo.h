@@ -1,10 +1,7 @@
 #pragma once
 // The book's period: the month of the pharmacy's registration data turned
-// into its first and last day, and the command "Preparar Livro", which stores
-// that period in the workstation's interface database and runs the
-// preparation.
-
-#include "book/livroview.h"
+// into its first and last day ("Preparar Livro", prepara.h, stores that period
+// in the workstation's interface database and runs the preparation).
 
 #include <QDate>
 #include <QString>

@@ -5,7 +5,6 @@
 #include "book/periodo.h"
 #include "book/reconstrucao.h"
 #include "book/selecao.h"
-#include "book/travalivro.h"
 #include "data/udm.h"
 #include "data/udm2.h"
 #include "platform/arquivo.h"
@@ -59,7 +58,7 @@ void prepara_velix6(LivroView &janela, const QDateTime &DataInicial, const QDate
     PainelDoComando painel(janela);
 
     const auto seleciona = [&]() -> std::vector<PedidoDoLivro> {
-        janela.posicionaTermometro(LugarTermometro::Preparacao);
+        janela.posicionaTermometro(LugarDoLivro::Preparacao);
         janela.setProgressoTermometro(0);
         janela.setLegendaTermometro(QStringLiteral("Verificação Inicial em Pedidos"));
         painel.mostra();

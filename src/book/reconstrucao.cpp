@@ -2,10 +2,12 @@
 
 #include "book/dadosmes.h"
 #include "book/escritalivro.h"
+#include "book/linhalivro.h"
 #include "book/livrogravado.h"
 #include "book/travalivro.h"
 #include "data/espera.h"
 #include "platform/exclusivo.h"
+#include "platform/programa.h"
 #include "platform/ritmo.h"
 
 namespace velix {
@@ -59,6 +61,22 @@ void depoisDeGravado(int linhas, const std::function<void()> &passo)
     } catch (const ConexaoPerdida &e) {
         throw ConexaoPerdida(e.oQueHouve(), mensagemLivroGravado(linhas), e);
     }
+}
+
+void gravaLinhaLivroVazio(SQLConnection &con, const QString &cnpj)
+{
+    static const QString insert = [] {
+        QStringList colunas, valores;
+        for (ColunaLivro c : colunasDoLivroVazio()) {
+            colunas << colunaDoLivro(c).nome;
+            valores << QStringLiteral("' '");
+        }
+        colunas << colunaDoLivro(ColunaLivro::Cnpj).nome;
+        valores << QStringLiteral("?");
+        return QStringLiteral("INSERT INTO VELIX6 (") + colunas.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
+               + valores.join(QStringLiteral(", ")) + QLatin1Char(')');
+    }();
+    con.executeOnly(insert, {Value::text(cut(cnpj, colunaDoLivro(ColunaLivro::Cnpj).largura))});
 }
 
 LivroReconstruido gravaLivro(SQLConnection &con, LivroView &janela, const std::vector<PedidoDoLivro> &pedidos,
@@ -116,7 +134,7 @@ LivroReconstruido gravaLivro(SQLConnection &con, LivroView &janela, const std::v
     janela.repintaTermometro();
 
     // The rows for the check, in book order, as this transaction wrote them.
-    r.linhas = livro.paraVerificar(janela, cnpj);
+    r.linhas = livro.paraVerificar(janela.ordemVelix6(), cnpj);
 
     // A month without rows: the empty-book row, under the same lock.
     if (modo.linhaVazia && r.escritas == 0)
@@ -130,7 +148,7 @@ LivroReconstruido reconstroiLivro(LivroView &janela, SQLConnection &con, const Q
 {
     const EsperaNoTermometro espera(janela, modo.processaMensagens);
     passaPelaEtapa(EtapaDoLivro::Trava);
-    TransactionScope scope = abreReconstrucao(con, janela, cnpj);
+    TransactionScope scope = abreReconstrucao(con, janela.ordemVelix6(), cnpj);
     const LivroReconstruido r = gravaLivro(con, janela, seleciona(), modo, cnpj);
 
     // Nothing is committed once the program has been asked to end.

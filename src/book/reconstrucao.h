@@ -4,17 +4,21 @@
 // rebuild runs them and where each one is:
 //
 //   command           prepara.h: "Preparar Livro"'s handler (the period of
-//                     DADOSGER stored in PERIODO) and prepara_velix6();
-//                     acerta.h: the correction (DADOSGER's month)
+//                     DADOSGER stored in PERIODO; the month's days: periodo.h)
+//                     and prepara_velix6(); acerta.h: the correction
+//                     (DADOSGER's month)
 //   book's lock       travalivro.h: the transaction, owned by reconstroiLivro()
 //                     (this file) from the lock to the commit, the book emptied
+//                     and opened in its order (Abre_Livro, ordemlivro.h: the
+//                     book's order, given to every stage as a value)
 //   order selection   selecao.h: a statement, then pedidosDoLivro()
 //   month's data      dadosmes.h: the formulas and lines of the chosen orders
 //   book rows         linhalivro.h: pure rules from a line to a VELIX6 row,
 //                     and the row's 14 columns (colunasDoLivro)
 //   writing           escritalivro.h (the prescribed counts written back, the
 //                     rows of a formula), livrogravado.h (the rows sent in
-//                     blocks and kept for the check); committed here
+//                     blocks and kept for the check), the empty-book row
+//                     (gravaLinhaLivroVazio, this file); committed here
 //   check             inconsistencias.h: pure, over the rows as written
 //   print             impressao.h (the preparation only)
 //
@@ -126,6 +130,11 @@ using SelecaoDoLivro = std::function<std::vector<PedidoDoLivro>()>;
 /// with mensagemGravacaoIncerta().
 LivroReconstruido reconstroiLivro(LivroView &janela, SQLConnection &con, const QString &cnpj,
                                   const ModoReconstrucao &modo, const SelecaoDoLivro &seleciona);
+
+/// Stores the empty-book row of pharmacy `cnpj` (DCB, DESCRICAO and
+/// NUMERONOTIFICACAO one blank each), which stands for a month without
+/// dispensings, in the open transaction.
+void gravaLinhaLivroVazio(SQLConnection &con, const QString &cnpj);
 
 /// The writing stage, in the transaction that abreReconstrucao() opened on
 /// `con` (the book emptied and its lock taken): the month's data of

@@ -1,7 +1,6 @@
 #include "book/travalivro.h"
 
-#include "book/impressao.h"
-#include "book/linhalivro.h"
+#include "book/ordemlivro.h"
 #include "data/sqltext.h"
 #include "platform/errors.h"
 #include "platform/programa.h"
@@ -42,11 +41,11 @@ TransactionScope iniciaTransacaoDoLivro(SQLConnection &con, const QString &cnpj)
     return scope;
 }
 
-TransactionScope abreReconstrucao(SQLConnection &con, const LivroView &janela, const QString &cnpj)
+TransactionScope abreReconstrucao(SQLConnection &con, const QString &ordemVelix6, const QString &cnpj)
 {
     TransactionScope scope = iniciaTransacaoDoLivro(con, cnpj);
     esvaziaLivro(con, cnpj);
-    Abre_Livro(janela);
+    Abre_Livro(ordemVelix6);
     return scope;
 }
 
@@ -57,22 +56,6 @@ void esvaziaLivro(SQLConnection &con, const QString &cnpj)
     } catch (const RegistroEmUso &e) {
         throw RegistroEmUso(mensagemLivroEmUso(), e);
     }
-}
-
-void gravaLinhaLivroVazio(SQLConnection &con, const QString &cnpj)
-{
-    static const QString insert = [] {
-        QStringList colunas, valores;
-        for (ColunaLivro c : colunasDoLivroVazio()) {
-            colunas << colunaDoLivro(c).nome;
-            valores << QStringLiteral("' '");
-        }
-        colunas << colunaDoLivro(ColunaLivro::Cnpj).nome;
-        valores << QStringLiteral("?");
-        return QStringLiteral("INSERT INTO VELIX6 (") + colunas.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
-               + valores.join(QStringLiteral(", ")) + QLatin1Char(')');
-    }();
-    con.executeOnly(insert, {Value::text(cut(cnpj, colunaDoLivro(ColunaLivro::Cnpj).largura))});
 }
 
 } // namespace velix

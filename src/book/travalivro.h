@@ -2,7 +2,6 @@
 // The transaction that rebuilds a pharmacy's book, and the messages the user
 // reads when another program or workstation holds what it needs.
 
-#include "book/livroview.h"
 #include "data/firebird.h"
 
 #include <QString>
@@ -19,18 +18,14 @@ namespace velix {
 TransactionScope iniciaTransacaoDoLivro(SQLConnection &con, const QString &cnpj);
 
 /// iniciaTransacaoDoLivro, then the pharmacy's book emptied (esvaziaLivro) and
-/// DM().VELIX6 opened on it (Abre_Livro, in janela's book order): where both
-/// rebuilds begin. When either throws, the transaction has been rolled back.
-TransactionScope abreReconstrucao(SQLConnection &con, const LivroView &janela, const QString &cnpj);
+/// DM().VELIX6 opened on it (Abre_Livro, in the book order `ordemVelix6`):
+/// where both rebuilds begin. When either throws, the transaction has been
+/// rolled back.
+TransactionScope abreReconstrucao(SQLConnection &con, const QString &ordemVelix6, const QString &cnpj);
 
 /// Deletes the book rows of pharmacy `cnpj` in the open transaction; rows held
 /// by another transaction throw RegistroEmUso with mensagemLivroEmUso().
 void esvaziaLivro(SQLConnection &con, const QString &cnpj);
-
-/// Stores the empty-book row of pharmacy `cnpj` (DCB, DESCRICAO and
-/// NUMERONOTIFICACAO one blank each), which stands for a month without
-/// dispensings, in the open transaction.
-void gravaLinhaLivroVazio(SQLConnection &con, const QString &cnpj);
 
 /// The message of a formula held by another transaction ("O pedido 01.4711
 /// (fórmula 2) está aberto para alteração ...").

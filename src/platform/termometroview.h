@@ -1,26 +1,22 @@
 #pragma once
-// What the long commands (book preparation, capsule correction, DCB
-// formatting) need of the main window's progress panel PainelTermometro: its
-// place (a named one; the panel knows its rectangles), the gauge Termometro,
-// the caption Label1, and letting the window process pending messages. The
-// panel implements it; tests record it.
+// What a long command needs of the main window's progress panel
+// PainelTermometro: showing and hiding it, the gauge Termometro, the caption
+// Label1, and letting the window process pending messages. Where the panel
+// lies is the commands' own layers' to say (their views add it) and the
+// window's to know. The panel implements it; tests record it.
 //
 // Repainting and processing messages cost a round trip to the window system:
-// a command that walks many rows calls them through a Ritmo (below), a few
+// a command that walks many rows calls them through a Ritmo (ritmo.h), a few
 // times a second, not once per row.
 
 #include <QString>
 
 namespace velix {
 
-/// Where a command shows the progress panel; the panel knows each place's rectangle.
-enum class LugarTermometro { Preparacao, Correcao, FormatacaoDcb };
-
 class TermometroView {
 public:
     virtual ~TermometroView() = default;
 
-    virtual void posicionaTermometro(LugarTermometro lugar) = 0;
     virtual void mostraTermometro() = 0;
     virtual void escondeTermometro() = 0;
 

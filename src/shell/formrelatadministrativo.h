@@ -103,7 +103,7 @@ public:
 
     // The progress panel, Memo1, the inconsistency panel and the book order
     // as the book commands see them: handed on to the panels.
-    void posicionaTermometro(LugarTermometro lugar) override;
+    void posicionaTermometro(LugarDoLivro lugar) override;
     void mostraTermometro() override;
     void escondeTermometro() override;
     void setMinimoTermometro(int valor) override;

@@ -10,9 +10,9 @@ namespace velix {
 
 // The progress panel
 
-void TFormRelatAdministrativo::posicionaTermometro(LugarTermometro lugar)
+void TFormRelatAdministrativo::posicionaTermometro(LugarDoLivro lugar)
 {
-    PainelTermometro->posicionaTermometro(lugar);
+    PainelTermometro->posicionaTermometro(LugaresTermometro::doLivro(lugar));
 }
 
 void TFormRelatAdministrativo::mostraTermometro()

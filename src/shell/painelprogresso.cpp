@@ -38,6 +38,11 @@ void PainelProgresso::posicionaTermometro(LugarTermometro lugar)
     setGeometry(LugaresTermometro::geometria(lugar, geometry()));
 }
 
+void PainelProgresso::posicionaTermometroDcb()
+{
+    posicionaTermometro(LugarTermometro::FormatacaoDcb);
+}
+
 void PainelProgresso::mostraTermometro()
 {
     show();

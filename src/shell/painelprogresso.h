@@ -1,12 +1,12 @@
 #pragma once
 // The progress panel PainelTermometro of the work area: the title bar Panel3,
 // the gauge Termometro and the caption Label1, shown by the long commands
-// (book preparation, capsule correction, DCB formatting) at the place each
-// one names (lugarestermometro.h). To be used from the main (user-interface)
-// thread only.
+// (book preparation, capsule correction, DCB formatting) at the place of each
+// one (lugarestermometro.h). To be used from the main (user-interface) thread
+// only.
 
-#include "platform/termometroview.h"
 #include "shell/lugarestermometro.h"
+#include "utilities/formatadcb.h"
 
 #include <QFrame>
 
@@ -16,13 +16,14 @@ namespace velix {
 
 class PieGauge;
 
-class PainelProgresso : public QFrame, public TermometroView {
+class PainelProgresso : public QFrame, public FormatacaoDcbView {
     Q_OBJECT
 public:
     /// Hidden, at LugaresTermometro::Inicial in `parent` (the work area).
     explicit PainelProgresso(QWidget *parent);
 
-    void posicionaTermometro(LugarTermometro lugar) override;
+    void posicionaTermometro(LugarTermometro lugar);
+    void posicionaTermometroDcb() override;
     void mostraTermometro() override;
     void escondeTermometro() override;
     void setMinimoTermometro(int valor) override;

@@ -418,7 +418,7 @@ QString mensagemConclusaoComFalhas(const ResultadoFormatacao &r)
     return QStringLiteral("Formatação das descrições do DCB concluída.\n") + formatadas + QLatin1Char('\n') + falhas;
 }
 
-ResultadoFormatacao FormatarDescrioDCB1Click(TermometroView &view)
+ResultadoFormatacao FormatarDescrioDCB1Click(FormatacaoDcbView &view)
 {
     ComandoExclusivo exclusivo(descricaoFormatacaoDCB());
     TDM &dm = DM();
@@ -434,7 +434,7 @@ ResultadoFormatacao FormatarDescrioDCB1Click(TermometroView &view)
     const EsperaNoTermometro espera(view, true);
 
     view.setLegendaTermometro(QStringLiteral("Formatando Descrições"));
-    view.posicionaTermometro(LugarTermometro::FormatacaoDcb);
+    view.posicionaTermometroDcb();
     view.mostraTermometro();
     // The menu closes and the panel appears before the table is read.
     view.repintaTermometro();

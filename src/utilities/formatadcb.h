@@ -3,7 +3,7 @@
 // description of every row of the DCB table into the form Converte_Codigo
 // gives (utilities/convertecodigo.h). The codes (DCB.DCB) are never changed.
 //
-// What the user sees: the progress panel (LugarTermometro::FormatacaoDcb) with the
+// What the user sees: the progress panel (at the command's place) with the
 // caption "Formatando Descrições" and the gauge from 0 to the number of rows;
 // a row the database refuses is reported as it happens, in the form
 //     [Formata_Descricao] UM ERRO NÃO TRATADO FOI GERADO!!!
@@ -65,6 +65,14 @@
 
 namespace velix {
 
+/// The progress panel as the command sees it, and the command's place for
+/// it (the window knows its rectangle).
+class FormatacaoDcbView : public TermometroView {
+public:
+    /// Places the progress panel where the DCB formatting shows it.
+    virtual void posicionaTermometroDcb() = 0;
+};
+
 struct ResultadoFormatacao {
     int linhas = 0;      ///< rows read
     int gravadas = 0;    ///< rows in their new form in the database (unchanged ones included)
@@ -76,7 +84,7 @@ QString descricaoFormatacaoDCB();
 
 /// Runs the command through DM() and the modal seam; throws ComandoEmCurso
 /// when another long command is running, and Cancelado when stopped.
-ResultadoFormatacao FormatarDescrioDCB1Click(TermometroView &view);
+ResultadoFormatacao FormatarDescrioDCB1Click(FormatacaoDcbView &view);
 
 /// The text of a row held by another program (reported in the message of
 /// mensagemFalhaFormatacao): the rows after it are not waited for.

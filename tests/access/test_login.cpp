@@ -7,6 +7,7 @@
 #include "platform/programa.h"
 #include "recordingmodal.h"
 #include "fbfixture.h"
+#include "fakeloginview.h"
 #include "pharmacyfixture.h"
 #include "tempfolders.h"
 
@@ -19,28 +20,6 @@
 using namespace velix;
 
 namespace {
-
-// The login panel as the check sees it: what was typed, where the focus went,
-// what happened to the window.
-struct FakePanel : LoginView {
-    QString nomeText, senhaText, title;
-    QString focus;
-    bool accepted = false, closed = false;
-
-    QString nome() const override { return nomeText; }
-    void setNome(const QString &t) override { nomeText = t; }
-    QString senha() const override { return senhaText; }
-    void focusNome() override { focus = QStringLiteral("EditNome"); }
-    void focusSenha() override { focus = QStringLiteral("EditSenhaU"); }
-    void loginAccepted() override
-    {
-        accepted = true;
-        nomeText.clear();
-        senhaText.clear();
-    }
-    void setTitle(const QString &t) override { title = t; }
-    void closeMainWindow() override { closed = true; }
-};
 
 const QString Cnpj = QStringLiteral("12345678000195");
 
@@ -140,7 +119,7 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QString, focus);
         test::RecordingModal seam;
-        FakePanel panel;
+        test::FakeLoginView panel;
         panel.nomeText = nome;
         panel.senhaText = senha;
 
@@ -177,7 +156,7 @@ private slots:
         QFETCH(QString, usuario);
         QFETCH(QString, estacao);
         test::RecordingModal seam;
-        FakePanel panel;
+        test::FakeLoginView panel;
         panel.nomeText = nome;
         panel.senhaText = senha;
 
@@ -204,7 +183,7 @@ private slots:
     void logFolderBesideTheExecutable()
     {
         test::RecordingModal seam;
-        FakePanel panel;
+        test::FakeLoginView panel;
         QVERIFY(!ValidaUsuario(panel));   // even a refused attempt creates it
         QVERIFY(QDir(f->folders.program() + QStringLiteral("/LOG")).exists());
         QCOMPARE(ArquivoLog, f->folders.program() + QStringLiteral("/LOG/LOG") + QDate::currentDate().toString(QStringLiteral("MMdd"))
@@ -266,7 +245,7 @@ private slots:
         QFETCH(QStringList, messages);
         sql(QStringLiteral("DELETE FROM ESTACOES;\n") + rows);
         test::RecordingModal seam;
-        FakePanel panel;
+        test::FakeLoginView panel;
         NomeUsuario = QStringLiteral("ANA");
         const QString before = f->dm2->SQLConnection1.database();
 
@@ -291,7 +270,7 @@ private slots:
                                      "INSERT INTO ESTACOES (ESTACAO, DATBASNAM, USUARIO, CNPJ) VALUES ('05', 'a', 'ANA', '1');\n"
                                      "INSERT INTO ESTACOES (ESTACAO, DATBASNAM, USUARIO, CNPJ) VALUES ('06', 'b', 'ana', '2');\n"));
         test::RecordingModal seam;
-        FakePanel panel;
+        test::FakeLoginView panel;
         NomeUsuario = QStringLiteral("ANA");
         // The selection has no order: whichever row comes first is used, whole.
         const QString datbasnam = SelecionaEstacao(panel);
@@ -304,7 +283,7 @@ private slots:
     {
         sql(QStringLiteral("DELETE FROM ESTACOES;\n"));
         test::RecordingModal seam;
-        FakePanel panel;
+        test::FakeLoginView panel;
         panel.nomeText = QStringLiteral("demo");
         panel.senhaText = QStringLiteral("1234");
         QVERIFY(ValidaUsuario(panel));
@@ -344,7 +323,7 @@ private slots:
         const QStringList before = snapshot();
         test::RecordingModal seam;
         for (const auto &[nome, senha] : {std::pair{"demo", "1234"}, {"demo", "x"}, {"curto", "1"}, {"", ""}, {"x'y", "1"}}) {
-            FakePanel panel;
+            test::FakeLoginView panel;
             panel.nomeText = QString::fromUtf8(nome);
             panel.senhaText = QString::fromUtf8(senha);
             ValidaUsuario(panel);

@@ -16,6 +16,7 @@
 #include "platform/programa.h"
 #include "recordingmodal.h"
 #include "book/impressao.h"
+#include "book/ordemlivro.h"
 #include "report/uRM.h"
 #include "tempfolders.h"
 
@@ -134,7 +135,7 @@ struct Farmacia : EmbeddedPharmacy {
     {
         FakeLivroView relida;
         relida.ordem = janela.ordem;
-        Abre_Livro(relida);
+        Abre_Livro(relida.ordemVelix6());
         Verifica_Inconsistencias(relida, 0);
         DM().VELIX6.close();
         return relida.memo;

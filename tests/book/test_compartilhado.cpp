@@ -15,7 +15,9 @@
 #include "data/firebird.h"
 #include "data/tabelas.h"
 #include "data/udm.h"
+#include "fakedadoscadastraisview.h"
 #include "fakelivroview.h"
+#include "faketermometro.h"
 #include "fbfixture.h"
 #include "fbserver.h"
 #include "pharmacyfixture.h"
@@ -25,6 +27,7 @@
 #include "recordingmodal.h"
 #include "registration/dadoscadastrais.h"
 #include "book/impressao.h"
+#include "book/ordemlivro.h"
 #include "report/uRM.h"
 #include "tempfolders.h"
 #include "utilities/formatadcb.h"
@@ -65,12 +68,6 @@ struct OutroPrograma {
     void solta() { scope.reset(); }
     SQLConnection con;
     std::optional<TransactionScope> scope;
-};
-
-struct FakePainel : DadosCadastraisView {
-    void mostraPainel() override {}
-    void escondePainel() override {}
-    void focaCampo(const QString &) override {}
 };
 
 } // namespace
@@ -392,7 +389,7 @@ private slots:
                  QStringList{QStringLiteral("500")});
         // The check reports what a check of the stored book reports.
         FakeLivroView relida;
-        Abre_Livro(relida);
+        Abre_Livro(relida.ordemVelix6());
         Verifica_Inconsistencias(relida, 0);
         dm.VELIX6.close();
         QCOMPARE(janela.memo, relida.memo);
@@ -437,7 +434,7 @@ private slots:
         RecordingModal modal;
         RMInstance rm;
         TDM dm(central.host);
-        FakeLivroView janela;
+        FakeTermometro janela;
         OutroPrograma outro(database);
         outro.segura(QStringLiteral("UPDATE DCB SET DESCRICAO = 'MAZINDOL' WHERE DCB = '05635'"));
         QElapsedTimer relogio;
@@ -463,7 +460,7 @@ private slots:
     {
         RecordingModal modal;
         TDM dm(central.host);
-        FakePainel painel;
+        FakeDadosCadastraisView painel;
         CadastroFarmacia cadastro(painel);
         OutroPrograma outro(database);
 

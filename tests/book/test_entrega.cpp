@@ -7,6 +7,7 @@
 #include "book/impressao.h"
 #include "book/pdfregistrado.h"
 #include "data/udm.h"
+#include "fakeentregaview.h"
 #include "fakelivroview.h"
 #include "fbfixture.h"
 #include "pharmacyfixture.h"
@@ -49,18 +50,6 @@ void criaTabelaEntrega(const QString &banco)
     con.executeDirect(script.mid(inicio, fim + 3 - inicio));
 }
 
-struct Janela : EntregaView {
-    std::vector<EntregaRegistrada> lista;
-    int listas = 0;
-    QString prazo;
-    void mostraLivrosEntregues(const std::vector<EntregaRegistrada> &livros) override
-    {
-        lista = livros;
-        ++listas;
-    }
-    void mostraPrazoEntrega(const QString &texto) override { prazo = texto; }
-};
-
 QByteArray lePdf(const QString &arquivo)
 {
     QFile f(arquivo);
@@ -68,7 +57,7 @@ QByteArray lePdf(const QString &arquivo)
 }
 
 // The window as both the book commands and the registered books see it.
-struct JanelaCompleta : test::FakeLivroView, Janela {};
+struct JanelaCompleta : test::FakeLivroView, test::FakeEntregaView {};
 
 struct Pharmacy : test::EmbeddedPharmacy {
     JanelaCompleta janela;

@@ -9,6 +9,7 @@
 #include "platform/exclusivo.h"
 #include "platform/programa.h"
 #include "book/impressao.h"
+#include "book/ordemlivro.h"
 #include "utilities/configuraimpressora.h"
 #include "report/uRM.h"
 #include "tempfolders.h"
@@ -83,7 +84,7 @@ private slots:
         QFETCH(QStringList, dcbs);
         Pharmacy p;
         p.janela.ordem = ordem;
-        Abre_Livro(p.janela);
+        Abre_Livro(p.janela.ordemVelix6());
         QCOMPARE(p.dm.SQLDS_VELIX6.commandText(),
                  QStringLiteral("SELECT ") + Campos_VELIX6 + QStringLiteral(" FROM VELIX6 WHERE CNPJ = '12345678000195")
                      + (dcbs.at(1) == QStringLiteral("03853") ? QStringLiteral("' ORDER BY DATA")
@@ -104,7 +105,7 @@ private slots:
     {
         Pharmacy p;
         CNPJLoja = QStringLiteral("1' OR '1'='1");
-        Abre_Livro(p.janela);
+        Abre_Livro(p.janela.ordemVelix6());
         QCOMPARE(p.dm.VELIX6.recordCount(), 0);
     }
 

@@ -12,6 +12,7 @@
 #include "platform/programa.h"
 #include "recordingmodal.h"
 #include "book/impressao.h"
+#include "book/ordemlivro.h"
 #include "tempfolders.h"
 
 #include <QDir>
@@ -84,7 +85,7 @@ class TestInconsistencias : public QObject {
         f->db.pharmacySql(QStringLiteral("DELETE FROM VELIX6"));
         for (const QString &i : inserts)
             f->db.pharmacySql(i);
-        Abre_Livro(*janela);
+        Abre_Livro(janela->ordemVelix6());
         Verifica_Inconsistencias(*janela, int(inserts.size()));
     }
 

@@ -1,7 +1,7 @@
 #pragma once
-// The main window as the book commands see it (LivroView), for tests: records
-// what the commands ask of the progress panel, Memo1, the inconsistency panel
-// and the toolbar, and answers the book order from `ordem`.
+// The main window as the book commands see it (LivroView), for tests and
+// benchmarks: records what the commands ask of the progress panel, Memo1, the
+// inconsistency panel and the toolbar, and answers the book order from `ordem`.
 //
 //   velix::test::FakeLivroView janela;
 //   janela.ordem = "DATA";
@@ -48,9 +48,15 @@ public:
     // Book order and toolbar.
     QString ordem;
     int habilitaCalls = 0;
+    /// Run inside each Habilita_Botoes_Relatorios() (the preparation calls it
+    /// just before its print).
+    std::function<void()> aoHabilitar;
 
     /// Moves the panel the way the real one moves (its own rectangles).
-    void posicionaTermometro(LugarTermometro lugar) override { geometria = LugaresTermometro::geometria(lugar, geometria); }
+    void posicionaTermometro(LugarDoLivro lugar) override
+    {
+        geometria = LugaresTermometro::geometria(LugaresTermometro::doLivro(lugar), geometria);
+    }
     void mostraTermometro() override { termometroVisivel = true; }
     void escondeTermometro() override { termometroVisivel = false; }
     void setMinimoTermometro(int valor) override { minimo = valor; }
@@ -89,7 +95,12 @@ public:
     void setSituacao(const QString &texto) override { situacao = texto; }
 
     QString ordemVelix6() const override { return ordem; }
-    void Habilita_Botoes_Relatorios() override { ++habilitaCalls; }
+    void Habilita_Botoes_Relatorios() override
+    {
+        ++habilitaCalls;
+        if (aoHabilitar)
+            aoHabilitar();
+    }
 };
 
 } // namespace velix::test

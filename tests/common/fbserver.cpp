@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <QtTest>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -217,6 +218,18 @@ bool FbServer::stop()
         m_process.waitForFinished(5000);
     }
     return m_process.state() == QProcess::NotRunning;
+}
+
+void runIsql(const QString &script, const QString &database)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-user"),
+                                        QStringLiteral("SYSDBA"), QStringLiteral("-password"),
+                                        QStringLiteral("masterkey"), QStringLiteral("-i"), script, database});
+    QVERIFY(p.waitForFinished(60000));
+    const QString saida = QString::fromLocal8Bit(p.readAll());
+    QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, qPrintable(saida));
 }
 
 } // namespace velix::test

@@ -72,6 +72,11 @@ private:
     QString m_error;
 };
 
+/// Runs the isql script `script` (one of server/) on `database` ("host:path")
+/// as the server's administrator, as the technician does; isql failing fails
+/// the calling test with its output.
+void runIsql(const QString &script, const QString &database);
+
 /// True when something accepts TCP connections on 127.0.0.1:`port`.
 bool portOpen(int port);
 

@@ -19,7 +19,11 @@
 #include "data/tabelas.h"
 #include "data/udm.h"
 #include "data/udm2.h"
+#include "fakedadoscadastraisview.h"
+#include "fakeentregaview.h"
 #include "fakelivroview.h"
+#include "fakeloginview.h"
+#include "faketermometro.h"
 #include "fbfixture.h"
 #include "fbserver.h"
 #include "platform/errors.h"
@@ -47,26 +51,6 @@ const QString farmacia = QStringLiteral("12345678000195");
 const QString host = QStringLiteral("127.0.0.1");
 // The restricted account's password: no message may show it.
 const QString senhaOperador = QStringLiteral("Op-9x7Kq2w");
-
-struct Login : LoginView {
-    QString nomeText = QStringLiteral("demo"), senhaText = QStringLiteral("1234"), title;
-    bool accepted = false, closed = false;
-    QString nome() const override { return nomeText; }
-    void setNome(const QString &t) override { nomeText = t; }
-    QString senha() const override { return senhaText; }
-    void focusNome() override {}
-    void focusSenha() override {}
-    void loginAccepted() override { accepted = true; }
-    void setTitle(const QString &t) override { title = t; }
-    void closeMainWindow() override { closed = true; }
-};
-
-struct Painel : DadosCadastraisView {
-    bool visivel = false;
-    void mostraPainel() override { visivel = true; }
-    void escondePainel() override { visivel = false; }
-    void focaCampo(const QString &) override {}
-};
 
 QString texto(const Value &v)
 {
@@ -122,25 +106,12 @@ class TestPrivilegios : public QObject {
         return l;
     }
 
-    // A script of server/ run by the administrator with isql, as the
-    // technician does.
-    void isql(const QString &script, const QString &banco)
-    {
-        QProcess p;
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-user"),
-                                            QStringLiteral("SYSDBA"), QStringLiteral("-password"),
-                                            QStringLiteral("masterkey"), QStringLiteral("-i"), script, banco});
-        QVERIFY(p.waitForFinished(60000));
-        const QString saida = QString::fromLocal8Bit(p.readAll());
-        QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, qPrintable(saida));
-    }
     void concedeDireitos()
     {
         // The table of the books handed in before the rights on it.
-        isql(sourceDir() + QStringLiteral("/server/entrega.sql"), farmaciaDb);
-        isql(sourceDir() + QStringLiteral("/server/grants.sql"), farmaciaDb);
-        isql(sourceDir() + QStringLiteral("/server/grants-interface.sql"), interfaceDb);
+        runIsql(sourceDir() + QStringLiteral("/server/entrega.sql"), farmaciaDb);
+        runIsql(sourceDir() + QStringLiteral("/server/grants.sql"), farmaciaDb);
+        runIsql(sourceDir() + QStringLiteral("/server/grants-interface.sql"), interfaceDb);
         adm(farmaciaDb, QStringLiteral("GRANT VELIX6 TO USER VELIXOP"));
         adm(interfaceDb, QStringLiteral("GRANT VELIX6 TO USER VELIXOP"));
     }
@@ -225,7 +196,9 @@ private slots:
         FakeLivroView janela;
 
         // Login and workstation.
-        Login login;
+        test::FakeLoginView login;
+        login.nomeText = QStringLiteral("demo");
+        login.senhaText = QStringLiteral("1234");
         QVERIFY(guarded(QStringLiteral("Login"), [&] { QVERIFY(ValidaUsuario(login)); }));
         QVERIFY2(modal.errors.isEmpty(), qPrintable(mostrado(modal)));
         QVERIFY(login.accepted);
@@ -235,7 +208,7 @@ private slots:
 
         // Registration data: read, changed, stored.
         {
-            Painel painel;
+            test::FakeDadosCadastraisView painel;
             CadastroFarmacia cadastro(painel);
             cadastro.actConfCadExecute();
             const QStringList colunas{QStringLiteral("SECRETARIA_SAUDE"), QStringLiteral("AUTORIDADE_SANITARIA"),
@@ -255,7 +228,7 @@ private slots:
         {
             const QString nova = QStringLiteral("98765432000110");
             CNPJLoja = nova;
-            Painel painel;
+            test::FakeDadosCadastraisView painel;
             CadastroFarmacia cadastro(painel);
             cadastro.actConfCadExecute();
             QVERIFY(cadastro.alteraCampo(QStringLiteral("FIRMA"), QStringLiteral("Filial Centro")));
@@ -316,7 +289,8 @@ private slots:
         // The DCB formatting.
         adm(farmaciaDb, QStringLiteral("UPDATE DCB SET DESCRICAO = 'ANFEPRAMONA' WHERE DCB = '00733'"));
         modal.clear();
-        const ResultadoFormatacao r = FormatarDescrioDCB1Click(janela);
+        test::FakeTermometro termometro;
+        const ResultadoFormatacao r = FormatarDescrioDCB1Click(termometro);
         QVERIFY2(modal.errors.isEmpty(), qPrintable(mostrado(modal)));
         QCOMPARE(r.falhas, 0);
         QVERIFY(r.gravadas > 0);
@@ -370,12 +344,7 @@ private slots:
     // right to add one is refused in Portuguese and nothing is stored.
     void livrosEntregues()
     {
-        struct Janela : EntregaView {
-            std::vector<EntregaRegistrada> lista;
-            QString prazo;
-            void mostraLivrosEntregues(const std::vector<EntregaRegistrada> &l) override { lista = l; }
-            void mostraPrazoEntrega(const QString &t) override { prazo = t; }
-        } entregues;
+        test::FakeEntregaView entregues;
         RecordingModal modal;
         RMInstance rm;
         TDM dm(host);
@@ -517,7 +486,9 @@ private slots:
         RecordingModal modal;
         TDM dm(host);
         TDM2 dm2(host);
-        Login login;
+        test::FakeLoginView login;
+        login.nomeText = QStringLiteral("demo");
+        login.senhaText = QStringLiteral("1234");
         const bool ok = guarded(QStringLiteral("Login"), [&] { ValidaUsuario(login); });
         const QString m = mostrado(modal);
         QVERIFY(!m.contains(senhaOperador));

@@ -5,6 +5,7 @@
 #include "platform/programa.h"
 #include "registration/dadoscadastrais.h"
 #include "recordingmodal.h"
+#include "fakedadoscadastraisview.h"
 #include "fbfixture.h"
 #include "pharmacyfixture.h"
 #include "tempfolders.h"
@@ -17,21 +18,6 @@ using namespace velix;
 
 namespace {
 
-// The panel as the command sees it.
-struct FakePainel : DadosCadastraisView {
-    bool visivel = false;
-    QString foco;
-    int mostrado = 0;
-
-    void mostraPainel() override
-    {
-        visivel = true;
-        ++mostrado;
-    }
-    void escondePainel() override { visivel = false; }
-    void focaCampo(const QString &coluna) override { foco = coluna; }
-};
-
 const QString Cnpj = QStringLiteral("12345678000195");
 const QString OutroCnpj = QStringLiteral("98765432000110");
 
@@ -41,7 +27,7 @@ class TestDadosCadastrais : public QObject {
     Q_OBJECT
 
     std::unique_ptr<test::EmbeddedPharmacy> f;
-    FakePainel painel;
+    test::FakeDadosCadastraisView painel;
     std::unique_ptr<CadastroFarmacia> cadastro;
 
     void sql(const QString &text) { f->db.pharmacySql(text); }
@@ -96,7 +82,7 @@ private slots:
         CNPJLoja = Cnpj;
         f->dm.DadosGer.close();
         f->dm.sqlcon1.setDatabase(pharmacyDatabaseLocation(QString()));
-        painel = FakePainel();
+        painel = test::FakeDadosCadastraisView();
         f->modal.clear();
         cadastro = std::make_unique<CadastroFarmacia>(painel);
     }

@@ -8,6 +8,7 @@
 #include "recordingmodal.h"
 #include "telaoffscreen.h"
 #include "book/impressao.h"
+#include "book/ordemlivro.h"
 #include "settings/configuracoes.h"
 #include "shell/application.h"
 #include "shell/cores.h"
@@ -556,7 +557,7 @@ private slots:
         QVERIFY(mostra(w));
         CNPJLoja = QStringLiteral("12345678000195");
         banco.pharmacySql(QStringLiteral("UPDATE VELIX6 SET CRM = '' WHERE NPEDIDO = '1202'"));
-        Abre_Livro(*w);
+        Abre_Livro(w->ordemVelix6());
         Verifica_Inconsistencias(*w, 4);
         QCOMPARE(w->PainelTermometro->Label1->text(), QStringLiteral("Verificando Inconsistência"));
         QCOMPARE(w->PainelTermometro->Termometro->maxValue(), 4);

@@ -1,12 +1,12 @@
 #include "data/espera.h"
 #include "data/tabelas.h"
 #include "data/udm.h"
+#include "faketermometro.h"
 #include "fbfixture.h"
 #include "pharmacyfixture.h"
 #include "platform/cp1252.h"
 #include "platform/exclusivo.h"
 #include "recordingmodal.h"
-#include "shell/lugarestermometro.h"
 #include "tempfolders.h"
 #include "utilities/convertecodigo.h"
 #include "utilities/formatadcb.h"
@@ -20,37 +20,6 @@
 using namespace velix;
 
 namespace {
-
-// The progress panel as the command sees it: what was asked of it, in order.
-struct FakeTermometro : TermometroView {
-    QStringList log;
-    QRect geometria;
-    int maximo = -1, progresso = -1;
-    bool visivel = false;
-    int mensagensProcessadas = 0;
-    QStringList emCurso;                       // the long command seen while messages were processed
-    std::function<void()> aoProcessar;         // what the "user" does meanwhile
-
-    void posicionaTermometro(LugarTermometro lugar) override
-    {
-        geometria = LugaresTermometro::geometria(lugar, geometria);
-        log << QStringLiteral("posiciona");
-    }
-    void mostraTermometro() override { visivel = true; log << QStringLiteral("mostra"); }
-    void escondeTermometro() override { visivel = false; log << QStringLiteral("esconde"); }
-    void setMinimoTermometro(int v) override { log << QStringLiteral("minimo %1").arg(v); }
-    void setMaximoTermometro(int v) override { maximo = v; log << QStringLiteral("maximo %1").arg(v); }
-    void setProgressoTermometro(int v) override { progresso = v; }
-    void setLegendaTermometro(const QString &t) override { log << QStringLiteral("legenda ") + t; }
-    void repintaTermometro() override {}
-    void processaMensagens() override
-    {
-        ++mensagensProcessadas;
-        emCurso << ComandoExclusivo::emCurso();
-        if (aoProcessar)
-            aoProcessar();
-    }
-};
 
 const QString Sucesso = QStringLiteral("Procedimento concluído com sucesso!!!");
 
@@ -199,7 +168,7 @@ private slots:
         QCOMPARE(antes.size(), qsizetype(dados.size()));
 
         test::RecordingModal modal;
-        FakeTermometro view;
+        test::FakeTermometro view;
         const ResultadoFormatacao r = FormatarDescrioDCB1Click(view);
 
         QCOMPARE(modal.messages, QStringList{Sucesso});
@@ -249,7 +218,7 @@ private slots:
     void emptyTable()
     {
         test::RecordingModal modal;
-        FakeTermometro view;
+        test::FakeTermometro view;
         const ResultadoFormatacao r = FormatarDescrioDCB1Click(view);
         QCOMPARE(r.linhas, 0);
         QCOMPARE(modal.messages, QStringList{Sucesso});
@@ -269,7 +238,7 @@ private slots:
         insere(QStringLiteral("A4"), QStringLiteral("Mazindol"));      // unchanged: nothing to store
 
         test::RecordingModal modal;
-        FakeTermometro view;
+        test::FakeTermometro view;
         const ResultadoFormatacao r = FormatarDescrioDCB1Click(view);
 
         QCOMPARE(r.linhas, 5);
@@ -338,7 +307,7 @@ private slots:
         insere(QStringLiteral("D5"), QStringLiteral("DELTA"));          // removed by another program meanwhile
 
         test::RecordingModal modal;
-        FakeTermometro view;
+        test::FakeTermometro view;
         bool outroPrograma = false;
         view.aoProcessar = [&] {
             if (outroPrograma || view.maximo < 0)   // only once the rows have been read
@@ -438,7 +407,7 @@ private slots:
         esperadas.sort();
 
         test::RecordingModal modal;
-        FakeTermometro view;
+        test::FakeTermometro view;
         view.aoProcessar = [&] {
             if (!outroPrograma.isEmpty() && view.maximo >= 0) {   // once the rows have been read
                 f->db.pharmacySql(outroPrograma);
@@ -473,7 +442,7 @@ private slots:
         outro.executeOnly(QStringLiteral("UPDATE DCB SET DESCRICAO = DESCRICAO WHERE DCB IN ('L0150', 'L0250')"));
 
         test::RecordingModal modal;
-        FakeTermometro view;
+        test::FakeTermometro view;
         const ResultadoFormatacao r = FormatarDescrioDCB1Click(view);
         segura.rollback();
 
@@ -514,7 +483,7 @@ private slots:
     {
         insere(QStringLiteral("X1"), QStringLiteral("FLUOXETINA"));
         test::RecordingModal modal;
-        FakeTermometro view;
+        test::FakeTermometro view;
         {
             ComandoExclusivo outro(QStringLiteral("a preparação do livro"));
             QVERIFY_THROWS_EXCEPTION(ComandoEmCurso, FormatarDescrioDCB1Click(view));
@@ -536,7 +505,7 @@ private slots:
     void openFails()
     {
         test::RecordingModal modal;
-        FakeTermometro view;
+        test::FakeTermometro view;
         f->dm.sqlcon1.setDatabase(f->folders.root() + QStringLiteral("/dados/nao-existe.bd"));
         QVERIFY_THROWS_EXCEPTION(DatabaseError, FormatarDescrioDCB1Click(view));
         f->dm.sqlcon1.setDatabase(f->db.pharmacyDb());

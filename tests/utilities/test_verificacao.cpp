@@ -65,16 +65,6 @@ class TestVerificacao : public QObject {
         l.sort();
         return l;
     }
-    void isql(const QString &script, const QString &banco)
-    {
-        QProcess p;
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-user"),
-                                            QStringLiteral("SYSDBA"), QStringLiteral("-password"),
-                                            QStringLiteral("masterkey"), QStringLiteral("-i"), script, banco});
-        QVERIFY(p.waitForFinished(60000));
-        QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, p.readAll().constData());
-    }
     static void escreve(const QString &arquivo, const QByteArray &conteudo)
     {
         QFile f(arquivo);
@@ -120,9 +110,9 @@ private slots:
         createDatabase(interfaceDb, DbKind::Interface);
         runScript(interfaceDb, sourceDir() + QStringLiteral("/tools/demo/interface.sql"));
         adm(farmaciaDb, QStringLiteral("CREATE USER VELIXOP PASSWORD '%1'").arg(senhaOperador));
-        isql(sourceDir() + QStringLiteral("/server/entrega.sql"), farmaciaDb);
-        isql(sourceDir() + QStringLiteral("/server/grants.sql"), farmaciaDb);
-        isql(sourceDir() + QStringLiteral("/server/grants-interface.sql"), interfaceDb);
+        runIsql(sourceDir() + QStringLiteral("/server/entrega.sql"), farmaciaDb);
+        runIsql(sourceDir() + QStringLiteral("/server/grants.sql"), farmaciaDb);
+        runIsql(sourceDir() + QStringLiteral("/server/grants-interface.sql"), interfaceDb);
         adm(farmaciaDb, QStringLiteral("GRANT VELIX6 TO USER VELIXOP"));
         adm(interfaceDb, QStringLiteral("GRANT VELIX6 TO USER VELIXOP"));
         credenciaisDoOperador();

@@ -22,6 +22,7 @@
 #include "data/firebird.h"
 #include "data/tabelas.h"
 #include "data/udm.h"
+#include "faketermometro.h"
 #include "fbserver.h"
 #include "platform/modal.h"
 #include "utilities/convertecodigo.h"
@@ -47,20 +48,6 @@
 using namespace velix;
 
 namespace {
-
-class SemPainel : public TermometroView {
-public:
-    void posicionaTermometro(LugarTermometro) override {}
-    void mostraTermometro() override {}
-    void escondeTermometro() override {}
-    void setMinimoTermometro(int) override {}
-    void setMaximoTermometro(int) override {}
-    void setProgressoTermometro(int) override {}
-    void setLegendaTermometro(const QString &) override {}
-    void repintaTermometro() override {}
-    void processaMensagens() override { ++chamadas; }
-    int chamadas = 0;
-};
 
 class Mensagens : public ModalSeam {
 public:
@@ -110,7 +97,7 @@ int umTamanho(int rows)
     AssignColumnLists();
     Mensagens mensagens;
     setModal(&mensagens);
-    SemPainel painel;
+    test::FakeTermometro painel;
     const long antes = peakKilobytes();
     ResultadoFormatacao r;
     qint64 ms = 0;
@@ -132,7 +119,7 @@ int umTamanho(int rows)
     }
     setModal(nullptr);
     std::printf("rows=%d ms=%lld stored=%d failed=%d message_pumps=%d peak_mb=%.1f before_mb=%.1f closing=\"%s\"\n",
-                rows, ms, r.gravadas, r.falhas, painel.chamadas, peakKilobytes() / 1024.0, antes / 1024.0,
+                rows, ms, r.gravadas, r.falhas, painel.mensagensProcessadas, peakKilobytes() / 1024.0, antes / 1024.0,
                 mensagens.textos.isEmpty() ? "" : qPrintable(mensagens.textos.last().section(QLatin1Char('\n'), 0, 0)));
     return r.falhas == 0 ? 0 : 1;
 }
@@ -156,7 +143,7 @@ int modoRelay(double d1, double d2, const QList<int> &tamanhos, int porta)
     AssignColumnLists();
     Mensagens mensagens;
     setModal(&mensagens);
-    SemPainel painel;
+    test::FakeTermometro painel;
     std::printf("relay: a server of its own on 127.0.0.1:%d reached through a relay on 127.0.0.1:%u that holds every "
                 "chunk for half the added round-trip time in each direction\n"
                 "method: one run per added delay: 0, d1 and d2 ms; sequential round trips = (t(d2) - t(d1)) / (d2 - d1); "

@@ -13,6 +13,7 @@
 #include "data/firebird.h"
 #include "data/tabelas.h"
 #include "data/udm.h"
+#include "fakeentregaview.h"
 #include "fakelivroview.h"
 #include "fbfixture.h"
 #include "platform/modal.h"
@@ -57,11 +58,6 @@ public:
             d.saveAs(pdf);
     }
     bool printerSetup(PrinterChoice &) override { return false; }
-};
-
-struct Janela : EntregaView {
-    void mostraLivrosEntregues(const std::vector<EntregaRegistrada> &) override {}
-    void mostraPrazoEntrega(const QString &) override {}
 };
 
 void preparaBanco(const QString &raiz, int linhas)
@@ -113,7 +109,7 @@ int execucao(const QString &modo, const QString &raiz)
     rm->rvsystm1.ShowStatus = false;
     TDM dm;
     test::FakeLivroView livro;
-    Janela janela;
+    test::FakeEntregaView janela;
     QElapsedTimer relogio;
     relogio.start();
     const long antes = picoKb();

@@ -27,6 +27,7 @@
 #include "book/acerta.h"
 #include "book/prepara.h"
 #include "data/udm.h"
+#include "fakelivroview.h"
 #include "fbfixture.h"
 #include "fbserver.h"
 #include "platform/modal.h"
@@ -56,26 +57,6 @@ using namespace velix;
 namespace {
 
 const QString cnpj = QStringLiteral("12345678000195");
-
-// The window as the commands see it: nothing shown.
-class Janela : public LivroView {
-public:
-    QString memo;
-    void posicionaTermometro(LugarTermometro) override {}
-    void mostraTermometro() override {}
-    void escondeTermometro() override {}
-    void setMinimoTermometro(int) override {}
-    void setMaximoTermometro(int) override {}
-    void setProgressoTermometro(int) override {}
-    void setLegendaTermometro(const QString &) override {}
-    void repintaTermometro() override {}
-    void processaMensagens() override {}
-    void setMemo1(const QString &t) override { memo = t; }
-    QString memo1() const override { return memo; }
-    void mostraInconsistencias(const QString &) override {}
-    QString ordemVelix6() const override { return QString(); }
-    void Habilita_Botoes_Relatorios() override {}
-};
 
 // What the station's user would read, on one line each.
 class Registro : public ModalSeam {
@@ -202,7 +183,7 @@ int estacao(const QString &comando, const QString &host, const QString &pastaSer
     CNPJLoja = cnpj;
     RMInstance rm;
     TDM dm(host);
-    Janela janela;
+    test::FakeLivroView janela;
     QElapsedTimer t;
     t.start();
     int status = 0;

@@ -50,6 +50,7 @@
 #include "book/prepara.h"
 #include "book/selecao.h"
 #include "data/udm.h"
+#include "fakelivroview.h"
 #include "fbfixture.h"
 #include "fbserver.h"
 #include "platform/exclusivo.h"
@@ -66,6 +67,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <QThread>
@@ -84,35 +86,6 @@ using namespace velix;
 namespace {
 
 const QString cnpj = QStringLiteral("12345678000195");
-
-// The window as the preparation sees it; notes when the print is called.
-class Janela : public LivroView {
-public:
-    QElapsedTimer *relogio = nullptr;
-    qint64 imprimeEm = -1;
-    std::function<void()> aoImprimir;
-    QString memo;
-    void posicionaTermometro(LugarTermometro) override {}
-    void mostraTermometro() override {}
-    void escondeTermometro() override {}
-    void setMinimoTermometro(int) override {}
-    void setMaximoTermometro(int) override {}
-    void setProgressoTermometro(int) override {}
-    void setLegendaTermometro(const QString &) override {}
-    void repintaTermometro() override {}
-    void processaMensagens() override {}
-    void setMemo1(const QString &t) override { memo = t; }
-    QString memo1() const override { return memo; }
-    void mostraInconsistencias(const QString &) override {}
-    QString ordemVelix6() const override { return QString(); }
-    // Called by the preparation just before the print.
-    void Habilita_Botoes_Relatorios() override
-    {
-        imprimeEm = relogio->nsecsElapsed();
-        if (aoImprimir)
-            aoImprimir();
-    }
-};
 
 // Messages and errors are dropped.
 class Silencio : public ModalSeam {
@@ -249,29 +222,36 @@ double limite(TDM &dm, int n)
     return ms;
 }
 
-double prepara(Janela &janela, int n)
+// "Preparar Livro" of the generated month, timed up to the print (the window's
+// Habilita_Botoes_Relatorios just before it), where `aoImprimir` runs.
+double prepara(test::FakeLivroView &janela, int n, const std::function<void()> &aoImprimir = {})
 {
     QElapsedTimer t;
-    janela.relogio = &t;
-    janela.imprimeEm = -1;
+    qint64 imprimeEm = -1;
+    janela.aoHabilitar = [&] {
+        imprimeEm = t.nsecsElapsed();
+        if (aoImprimir)
+            aoImprimir();
+    };
+    const auto solta = qScopeGuard([&janela] { janela.aoHabilitar = nullptr; });
     t.start();
     try {
         prepara_velix6(janela, QDateTime(QDate(2026, 11, 1), QTime()), QDateTime(QDate(2026, 11, 30), QTime()));
     } catch (const Error &) {
         // No report module here: the print itself fails, after the moment measured.
     }
-    if (janela.imprimeEm < 0)
+    if (imprimeEm < 0)
         throw Error(QStringLiteral("the preparation did not reach the print"));
     const QueryResult r = DM().sqlcon1.select(QStringLiteral("select count(*) from VELIX6 where CNPJ = ?"), {Value::text(cnpj)});
     const Value &c = r.rows.at(0).at(0);
     const qint64 linhas = c.kind() == Value::Kind::Integer ? c.integerValue() : c.decimalValue().toString().toLongLong();
     if (linhas != n)
         std::fprintf(stderr, "preparation: %lld rows, %d expected\n", linhas, n);
-    return double(janela.imprimeEm) / 1e6;
+    return double(imprimeEm) / 1e6;
 }
 
 // The capsule correction of the same month, every prescribed count missing.
-double acerta(Janela &janela)
+double acerta(test::FakeLivroView &janela)
 {
     DM().sqlcon1.executeDirect(QStringLiteral("UPDATE PEDIFORM SET QDE_CAPS_PRESCRITA = NULL"));
     // The old versions this leaves are collected now, not by the correction.
@@ -297,7 +277,7 @@ Medida mede(const QString &ip, const QString &pasta, int n)
     gera(database, n);
     Medida m;
     TDM dm(ip);
-    Janela janela;
+    test::FakeLivroView janela;
     // The least of a few runs: the machine's other work only adds time.
     const int vezes = 5;
     for (int i = 0; i < vezes; ++i) {
@@ -369,13 +349,11 @@ std::chrono::microseconds us(double ms)
 }
 
 // The preparation timed as prepara() does, with the relay's counts at the print.
-double preparaContando(Janela &janela, int n, velix::bench::Relay &relay, velix::bench::Relay::Counts &contagem)
+double preparaContando(test::FakeLivroView &janela, int n, velix::bench::Relay &relay,
+                       velix::bench::Relay::Counts &contagem)
 {
     relay.resetCounts();
-    janela.aoImprimir = [&] { contagem = relay.counts(); };
-    const double ms = prepara(janela, n);
-    janela.aoImprimir = nullptr;
-    return ms;
+    return prepara(janela, n, [&] { contagem = relay.counts(); });
 }
 
 void serieRelay(test::FbServer &server, velix::bench::Relay &relay, double d1, double d2, const QList<int> &tamanhos)
@@ -401,7 +379,7 @@ void serieRelay(test::FbServer &server, velix::bench::Relay &relay, double d1, d
         relay.setRoundTrip(us(0));
         TDM dm(atravesDo(relay));
         dm.sqlcon1.open();
-        Janela janela;
+        test::FakeLivroView janela;
         double prep[3] = {}, corr[3] = {};
         velix::bench::Relay::Counts cp, ca;
         std::array<double, 3> atrasosP = {0, d1, d2}, atrasosA = {0, d1, d2};
@@ -469,7 +447,7 @@ void serieCompressao(test::FbServer &server, velix::bench::Relay &relay, const Q
                 relay.setBandwidth(0);
                 TDM dm(atravesDo(relay));
                 dm.sqlcon1.open();
-                Janela janela;
+                test::FakeLivroView janela;
                 if (!aquecido) {
                     // A first run that no figure counts: the server's caches.
                     restaura(direta);
@@ -536,14 +514,14 @@ void seriePreview(const QString &base, const QList<int> &tamanhos)
         double preparo = 0, total = 0, livro = 0, leitura = 0;
         {
             TDM dm;
-            Janela janela;
+            test::FakeLivroView janela;
             double imprimeEm = 0;
-            janela.aoImprimir = [&] { imprimeEm = cpuMs(); };
+            const auto imprime = [&] { imprimeEm = cpuMs(); };
             for (int vez = 0; vez < 3; ++vez) {
                 mostradoEm = -1;
                 paginaEm = -1;
                 const double inicio = cpuMs();
-                prepara(janela, n);
+                prepara(janela, n, imprime);
                 if (mostradoEm < 0)
                     throw Error(QStringLiteral("the preview showed no page"));
                 preparo = vez ? std::min(preparo, imprimeEm - inicio) : imprimeEm - inicio;
