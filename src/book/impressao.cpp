@@ -89,7 +89,7 @@ DocumentName nomeDoLivro(TipoLivro tipo, const QString &mes, const QString &exer
     const QString f = farmacia.trimmed();
     const QString traco = QStringLiteral(" – ");
     QString titulo = QStringLiteral("Livro B2");
-    const QString periodo = (m + QLatin1Char(' ') + ano).trimmed();
+    const QString periodo = QString(m + QLatin1Char(' ') + ano).trimmed();
     if (!periodo.isEmpty())
         titulo += traco + periodo;
     if (!f.isEmpty())

@@ -26,7 +26,7 @@ namespace {
 // whole or not at all.
 void gravaTraco(const QString &sql)
 {
-    gravaArquivoInteiro(rootPath(QStringLiteral("SQL1.txt")), toCp1252(sql) + "\r\n");
+    gravaArquivoInteiro(rootPath(QStringLiteral("SQL1.txt")), QByteArray(toCp1252(sql) + "\r\n"));
 }
 
 // The order selection's failure, told once the rebuild's transaction has
