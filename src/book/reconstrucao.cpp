@@ -65,7 +65,7 @@ void depoisDeGravado(int linhas, const std::function<void()> &passo)
 
 void gravaLinhaLivroVazio(SQLConnection &con, const QString &cnpj)
 {
-    static const QString insert = [] {
+    static const QString insert = []() -> QString {
         QStringList colunas, valores;
         for (ColunaLivro c : colunasDoLivroVazio()) {
             colunas << colunaDoLivro(c).nome;

@@ -137,7 +137,7 @@ BancoDanificado::BancoDanificado(const QString &local, const DatabaseError &caus
 
 AcessoNegado::AcessoNegado(const QString &usuario, const QString &papel, const DatabaseError &causa)
     : DatabaseError(
-          [&] {
+          [&]() -> QString {
               const QString oque = operacaoRecusada(causa.engineText());
               const QString conta = papel.isEmpty()
                                         ? QStringLiteral("A conta \"%1\" do servidor, sem papel,").arg(usuario)

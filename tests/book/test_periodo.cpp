@@ -37,7 +37,7 @@ class TestPeriodo : public QObject {
 
     void mesDoLivro(const QString &mes, const QString &ano)
     {
-        const auto literal = [](const QString &v) {
+        const auto literal = [](const QString &v) -> QString {
             return v.isNull() ? QStringLiteral("NULL") : QLatin1Char('\'') + v + QLatin1Char('\'');
         };
         f->db.pharmacySql(QStringLiteral("UPDATE DADOSGER SET MES = %1, EXERCICIO = %2").arg(literal(mes), literal(ano)));

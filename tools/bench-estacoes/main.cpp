@@ -331,7 +331,7 @@ int main(int argc, char **argv)
         return 1;
     }
     const QString host = QStringLiteral("127.0.0.1/%1").arg(porta);
-    const auto banco = [&](const QString &pasta) {
+    const auto banco = [&](const QString &pasta) -> QString {
         return host + QLatin1Char(':') + pasta + QStringLiteral("/dados/korvante.bd");
     };
     std::printf("server: /usr/sbin/firebird of its own on 127.0.0.1:%d; months of %d list-B2 lines; every station a "
@@ -371,7 +371,7 @@ int main(int argc, char **argv)
             gera(banco(pasta), linhas);
             pastas << pasta;
         }
-        const auto raizDe = [&](int i) { return tmp.path() + QStringLiteral("/estacao%1").arg(i + 1); };
+        const auto raizDe = [&](int i) -> QString { return tmp.path() + QStringLiteral("/estacao%1").arg(i + 1); };
         // One station alone: the least of three runs, after one that warms the server.
         qint64 uma = -1;
         for (int vez = 0; vez < 4; ++vez) {
