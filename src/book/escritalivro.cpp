@@ -7,7 +7,6 @@
 #include "data/tabelas.h"
 #include "platform/exclusivo.h"
 
-#include <QElapsedTimer>
 #include <QHash>
 
 namespace velix {
@@ -79,13 +78,12 @@ int gravaPrescritasAusentes(SQLConnection &con, const std::vector<FormulaMes *> 
             params.push_back(Value::integer(f.nformula));
         }
         const QString &sql = textoDoBloco(textos, n, blocoGravaPrescritas);
-        QElapsedTimer relogio;
-        relogio.start();
         std::vector<bool> feita(size_t(n), false);
-        for (int tentativa = 1;; ++tentativa) {
+        // Each attempt gives the first formula still held (the block stopped
+        // there), none when every one is written.
+        const auto tentativa = [&]() -> const FormulaMes * {
             const std::vector<Value> r = con.executeReturning(sql, params);
             const FormulaMes *segura = nullptr;
-            bool pendente = false;
             for (int i = 0; i < n && size_t(2 * i + 1) < r.size(); ++i) {
                 FormulaMes &f = *ausentes[inicio + size_t(i)];
                 const Value &h = r[size_t(2 * i + 1)];
@@ -95,19 +93,15 @@ int gravaPrescritasAusentes(SQLConnection &con, const std::vector<FormulaMes *> 
                     if (!feita[size_t(i)] && !prescritaAusente(f.qdeCapsPrescrita))
                         ++preenchidas;
                     feita[size_t(i)] = true;
-                } else if (!feita[size_t(i)]) {
-                    pendente = true;
-                    if (!segura)
-                        segura = &f;   // the held one: the block stopped there
+                } else if (!feita[size_t(i)] && !segura) {
+                    segura = &f;
                 }
             }
-            if (!pendente)
-                break;
-            if (tentativa >= Espera::tentativas)
-                throw RegistroEmUso(mensagemPedidoEmUso(segura->estacao, segura->npedido, segura->nformula),
-                                    DatabaseError(QStringLiteral("lock time-out on wait transaction")));
-            avisaEspera(int((relogio.elapsed() + 500) / 1000));
-        }
+            return segura;
+        };
+        if (const FormulaMes *segura = esperaLimitada(tentativa, [](const FormulaMes *f) { return f != nullptr; }))
+            throw RegistroEmUso(mensagemPedidoEmUso(segura->estacao, segura->npedido, segura->nformula),
+                                DatabaseError(QStringLiteral("lock time-out on wait transaction")));
     }
     return preenchidas;
 }

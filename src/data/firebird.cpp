@@ -565,25 +565,39 @@ struct SQLConnection::Impl {
     template <class F>
     auto run(F &&work)
     {
-        QElapsedTimer relogio;
-        relogio.start();
-        for (int tentativa = 1;; ++tentativa) {
+        using R = decltype(runOnce(work));
+        // The result of the attempt that was not refused by a held row.
+        std::optional<std::conditional_t<std::is_void_v<R>, int, R>> resultado;
+        std::optional<DatabaseError> retido;
+        const auto tentativa = [&] {
             connect();
             try {
-                return aguarda([&] {
-                    Chamada chamada(vigiada);
-                    return runOnce(work);
-                });
+                if constexpr (std::is_void_v<R>) {
+                    aguarda([&] {
+                        Chamada chamada(vigiada);
+                        runOnce(work);
+                    });
+                    resultado.emplace(0);
+                } else {
+                    resultado.emplace(aguarda([&] {
+                        Chamada chamada(vigiada);
+                        return runOnce(work);
+                    }));
+                }
+                return true;
             } catch (const DatabaseError &e) {
                 if (!e.engineTextOnly())
                     throw;   // ours, or already in the user's words
                 if (causaDoErro(e) != CausaErro::Bloqueio)
                     traduz(e);
-                if (semEspera || tentativa >= Espera::tentativas)
-                    throw RegistroEmUso(e);
+                retido.emplace(e);
+                return false;
             }
-            avisaEspera(int((relogio.elapsed() + 500) / 1000));
-        }
+        };
+        if (!esperaLimitada(tentativa, [](bool feita) { return !feita; }, semEspera ? 1 : Espera::tentativas))
+            throw RegistroEmUso(*retido);
+        if constexpr (!std::is_void_v<R>)
+            return std::move(*resultado);
     }
 
     // Starts a transaction; a connection found lost (the server restarted or

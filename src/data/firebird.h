@@ -23,7 +23,8 @@
 // changed by another transaction (lock time-out, update conflict, a row
 // deleted meanwhile) is tried again, in the same transaction (Firebird undoes
 // a failed statement whole), up to Espera::tentativas times in all; between
-// two attempts the waiting hook (defineAvisoDeEspera, data/espera.h) runs, which repaints the
+// two attempts the waiting hook (defineAvisoDeEspera, data/espera.h) runs (the one loop of
+// every such wait: esperaLimitada, data/espera.h), which repaints the
 // window and lets a stop request (ComandoExclusivo) end the command. After the
 // last attempt RegistroEmUso is thrown: about Espera::segundosMaximos seconds
 // after the first. A TransactionScope made with Espera::Nenhuma does not wait
