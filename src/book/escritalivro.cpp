@@ -4,6 +4,7 @@
 #include "book/livrogravado.h"
 #include "book/travalivro.h"
 #include "data/blocos.h"
+#include "data/columnvalue.h"
 #include "data/espera.h"
 #include "data/tabelas.h"
 #include "platform/exclusivo.h"
@@ -73,7 +74,7 @@ int gravaPrescritasAusentes(SQLConnection &con, const std::vector<FormulaMes *> 
             for (int i = 0; i < n && size_t(2 * i + 1) < r.size(); ++i) {
                 FormulaMes &f = *ausentes[inicio + size_t(i)];
                 const Value &h = r[size_t(2 * i + 1)];
-                const int estado = h.kind() == Value::Kind::Integer ? h.integerValue() : 0;
+                const int estado = columnInteger(h, 0);
                 if (estado == 0) {
                     f.qdeCapsPrescrita = r[size_t(2 * i)];
                     if (!feita[size_t(i)] && !prescritaAusente(f.qdeCapsPrescrita))

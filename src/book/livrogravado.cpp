@@ -68,7 +68,7 @@ LinhaExaminada linhaExaminada(const std::vector<Value> &valores)
     l.medicamento = texto(C::Medicamento);
     l.apresentacao = texto(C::Apresentacao);
     l.numeroNotificacao = texto(C::Notificacao);
-    l.data = valores[Data].kind() == Value::Kind::Date ? valores[Data].dateValue() : QDate();
+    l.data = columnDate(valores[Data]);
     l.medico = texto(C::Medico);
     l.crm = texto(C::Crm);
     l.qdePrescricao = texto(C::QdePrescricao);

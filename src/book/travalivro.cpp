@@ -53,7 +53,8 @@ TransactionScope abreReconstrucao(SQLConnection &con, const LivroView &janela, c
 void esvaziaLivro(SQLConnection &con, const QString &cnpj)
 {
     try {
-        con.executeOnly(QStringLiteral("DELETE FROM VELIX6 where CNPJ = '") + sqlQuote(cnpj) + QLatin1Char('\''));
+        con.execute(QStringLiteral("DELETE FROM VELIX6 where CNPJ = '") + sqlQuote(cnpj) + QLatin1Char('\''), {},
+                    SQLConnection::RowCount::NotAsked);
     } catch (const RegistroEmUso &e) {
         throw RegistroEmUso(mensagemLivroEmUso(), e);
     }
@@ -72,7 +73,8 @@ void gravaLinhaLivroVazio(SQLConnection &con, const QString &cnpj)
         return QStringLiteral("INSERT INTO VELIX6 (") + colunas.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
                + valores.join(QStringLiteral(", ")) + QLatin1Char(')');
     }();
-    con.executeOnly(insert, {Value::text(cut(cnpj, colunaDoLivro(ColunaLivro::Cnpj).largura))});
+    con.execute(insert, {Value::text(cut(cnpj, colunaDoLivro(ColunaLivro::Cnpj).largura))},
+                SQLConnection::RowCount::NotAsked);
 }
 
 } // namespace velix

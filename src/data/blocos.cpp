@@ -88,7 +88,7 @@ std::optional<std::vector<Value>> EscritaEmBlocos::escreve(const std::vector<std
 bool EscritaEmBlocos::escreveSemRetorno(const std::vector<std::vector<Value>> &linhas,
                                         const std::function<void(const std::exception_ptr &)> &umaAUma)
 {
-    return tenta([&] { m_con.executeOnly(*m_texto, parametros(linhas)); }, umaAUma);
+    return tenta([&] { m_con.execute(*m_texto, parametros(linhas), SQLConnection::RowCount::NotAsked); }, umaAUma);
 }
 
 } // namespace velix

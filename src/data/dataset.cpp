@@ -1,5 +1,6 @@
 #include "data/dataset.h"
 #include "data/blocos.h"
+#include "data/columnvalue.h"
 #include "data/convert.h"
 #include "data/firebird.h"
 #include "platform/cp1252.h"
@@ -704,7 +705,7 @@ int ClientDataSet::applyUpdates()
                                          .arg(table));
         const QueryResult count = con.select(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(table, where), finding);
         const Value &found = count.rows.at(0).at(0);
-        const qint64 rows = found.kind() == Value::Kind::Decimal ? found.decimalValue().units() : found.integerValue();
+        const qint64 rows = columnInteger(found, 0);
         if (rows > 1)
             throw DatabaseError(QStringLiteral("%1: the change would affect %2 rows of table %3").arg(m_name).arg(rows).arg(table));
         throw DatabaseError(QStringLiteral("Record not found or changed by another user"));

@@ -61,7 +61,7 @@ void gravaLinha(SQLConnection &con, const Linha &l, const QString &novo, int esp
     params.push_back(l.descricao);
 
     // A savepoint of the same name replaces the previous row's.
-    con.executeOnly(QStringLiteral("SAVEPOINT VELIX_DCB"));
+    con.execute(QStringLiteral("SAVEPOINT VELIX_DCB"), {}, SQLConnection::RowCount::NotAsked);
     int n = -1;
     try {
         n = con.execute(sql, params);
@@ -77,14 +77,14 @@ void gravaLinha(SQLConnection &con, const Linha &l, const QString &novo, int esp
                                .arg(l.codigo.isNull() ? QString() : l.codigo.textValue(), e.message()));
     } catch (...) {
         try {
-            con.executeOnly(QStringLiteral("ROLLBACK TO SAVEPOINT VELIX_DCB"));
+            con.execute(QStringLiteral("ROLLBACK TO SAVEPOINT VELIX_DCB"), {}, SQLConnection::RowCount::NotAsked);
         } catch (...) {
         }
         throw;
     }
     if (n == esperado)
         return;
-    con.executeOnly(QStringLiteral("ROLLBACK TO SAVEPOINT VELIX_DCB"));
+    con.execute(QStringLiteral("ROLLBACK TO SAVEPOINT VELIX_DCB"), {}, SQLConnection::RowCount::NotAsked);
     if (n < esperado)
         throw DatabaseError(QStringLiteral("Record not found or changed by another user"));
     throw DatabaseError(QStringLiteral("DCB: the change would affect %1 rows of table DCB").arg(n));
