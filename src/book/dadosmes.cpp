@@ -71,7 +71,7 @@ DadosMes DadosMes::le(SQLConnection &con, const std::vector<ChavePedido> &pedido
         f.formaFarma = columnText(row[3]);
         f.qdeCapsulas = std::move(row[4]);
         f.numeroNotificacao = columnText(row[5]);
-        f.dataPrescricao = row[6].kind() == Value::Kind::Date ? row[6].dateValue() : QDate();
+        f.dataPrescricao = columnDate(row[6]);
         f.qdeCapsPrescrita = std::move(row[7]);
         d.m_porPedido[ch].push_back(std::move(f));
         ++d.m_quantidadeFormulas;

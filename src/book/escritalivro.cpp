@@ -3,26 +3,13 @@
 #include "book/linhalivro.h"
 #include "book/livrogravado.h"
 #include "book/travalivro.h"
+#include "data/blocos.h"
+#include "data/columnvalue.h"
 #include "data/espera.h"
 #include "data/tabelas.h"
 #include "platform/exclusivo.h"
 
-#include <QElapsedTimer>
-#include <QHash>
-
 namespace velix {
-namespace {
-
-// Each statement text once per block size.
-const QString &textoDoBloco(QHash<int, QString> &cache, int n, QString (*monta)(int))
-{
-    auto it = cache.find(n);
-    if (it == cache.end())
-        it = cache.insert(n, monta(n));
-    return *it;
-}
-
-} // namespace
 
 bool recebeLinhas(const FormulaMes &f)
 {
@@ -36,8 +23,8 @@ QString blocoGravaPrescritas(int n)
 {
     // H: 0 written (or found), 1 held by another transaction, 2 not tried: a
     // block stops at its first held formula, so that one attempt waits on one
-    // lock at most.
-    QStringList entradas, saidas, corpo;
+    // lock at most. A formula after the first LINHAS is padding (data/blocos.h).
+    QStringList entradas{QStringLiteral("LINHAS INTEGER = ?")}, saidas, corpo;
     for (int i = 1; i <= n; ++i) {
         const QString k = QString::number(i);
         entradas << QStringLiteral("N%1 TYPE OF COLUMN PEDIFORM.QDE_CAPS_PRESCRITA = ?, E%1 TYPE OF COLUMN PEDIFORM.ESTACAO = ?, "
@@ -45,7 +32,7 @@ QString blocoGravaPrescritas(int n)
                         .arg(k);
         saidas << QStringLiteral("G%1 TYPE OF COLUMN PEDIFORM.QDE_CAPS_PRESCRITA, H%1 SMALLINT").arg(k);
         corpo << QStringLiteral(
-                     "H%1 = 2; IF (SEGURA = 0) THEN BEGIN "
+                     "H%1 = 2; IF (SEGURA = 0 AND %1 <= LINHAS) THEN BEGIN "
                      "UPDATE PEDIFORM SET QDE_CAPS_PRESCRITA = :N%1 WHERE ESTACAO = :E%1 AND NPEDIDO = :P%1 AND "
                      "NFORMULA = :F%1 AND (QDE_CAPS_PRESCRITA IS NULL OR QDE_CAPS_PRESCRITA < 1); "
                      "SELECT QDE_CAPS_PRESCRITA FROM PEDIFORM WHERE ESTACAO = :E%1 AND NPEDIDO = :P%1 AND "
@@ -62,52 +49,46 @@ QString blocoGravaPrescritas(int n)
 int gravaPrescritasAusentes(SQLConnection &con, const std::vector<FormulaMes *> &formulas)
 {
     int preenchidas = 0;
-    static QHash<int, QString> textos;
     std::vector<FormulaMes *> ausentes;
     for (FormulaMes *f : formulas)
         if (prescritaAusente(f->qdeCapsPrescrita))
             ausentes.push_back(f);
+    if (ausentes.empty())
+        return 0;
+    EscritaEmBlocos blocos(con, blocoGravaPrescritas, blocoPrescritas, 4);
     for (size_t inicio = 0; inicio < ausentes.size(); inicio += blocoPrescritas) {
         const int n = int(std::min<size_t>(blocoPrescritas, ausentes.size() - inicio));
-        std::vector<Value> params;
-        params.reserve(size_t(4 * n));
+        std::vector<std::vector<Value>> linhas;
+        linhas.reserve(size_t(n));
         for (int i = 0; i < n; ++i) {
             const FormulaMes &f = *ausentes[inicio + size_t(i)];
-            params.push_back(Value::integer(capsulasDispensadas(f.qdeCapsulas)));
-            params.push_back(Value::text(f.estacao));
-            params.push_back(Value::integer(f.npedido));
-            params.push_back(Value::integer(f.nformula));
+            linhas.push_back({Value::integer(capsulasDispensadas(f.qdeCapsulas)), Value::text(f.estacao),
+                              Value::integer(f.npedido), Value::integer(f.nformula)});
         }
-        const QString &sql = textoDoBloco(textos, n, blocoGravaPrescritas);
-        QElapsedTimer relogio;
-        relogio.start();
         std::vector<bool> feita(size_t(n), false);
-        for (int tentativa = 1;; ++tentativa) {
-            const std::vector<Value> r = con.executeReturning(sql, params);
+        // Each attempt gives the first formula still held (the block stopped
+        // there), none when every one is written.
+        const auto tentativa = [&]() -> const FormulaMes * {
+            const std::vector<Value> r = *blocos.escreve(linhas, nullptr);
             const FormulaMes *segura = nullptr;
-            bool pendente = false;
             for (int i = 0; i < n && size_t(2 * i + 1) < r.size(); ++i) {
                 FormulaMes &f = *ausentes[inicio + size_t(i)];
                 const Value &h = r[size_t(2 * i + 1)];
-                const int estado = h.kind() == Value::Kind::Integer ? h.integerValue() : 0;
+                const int estado = columnInteger(h, 0);
                 if (estado == 0) {
                     f.qdeCapsPrescrita = r[size_t(2 * i)];
                     if (!feita[size_t(i)] && !prescritaAusente(f.qdeCapsPrescrita))
                         ++preenchidas;
                     feita[size_t(i)] = true;
-                } else if (!feita[size_t(i)]) {
-                    pendente = true;
-                    if (!segura)
-                        segura = &f;   // the held one: the block stopped there
+                } else if (!feita[size_t(i)] && !segura) {
+                    segura = &f;
                 }
             }
-            if (!pendente)
-                break;
-            if (tentativa >= Espera::tentativas)
-                throw RegistroEmUso(mensagemPedidoEmUso(segura->estacao, segura->npedido, segura->nformula),
-                                    DatabaseError(QStringLiteral("lock time-out on wait transaction")));
-            avisaEspera(int((relogio.elapsed() + 500) / 1000));
-        }
+            return segura;
+        };
+        if (const FormulaMes *segura = esperaLimitada(tentativa, [](const FormulaMes *f) { return f != nullptr; }))
+            throw RegistroEmUso(mensagemPedidoEmUso(segura->estacao, segura->npedido, segura->nformula),
+                                DatabaseError(QStringLiteral("lock time-out on wait transaction")));
     }
     return preenchidas;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Writing a rebuilt book, in blocks. Through a server every statement executed
 // waits for one round trip, so the prescribed counts written back and the
-// book rows go in blocks (EXECUTE BLOCK), each block statement prepared once
-// per size and reused, in the rebuild's one transaction:
+// book rows go in blocks (EXECUTE BLOCK), each writer's one block statement
+// prepared once and reused (data/blocos.h), in the rebuild's one transaction:
 //
 //  - gravaPrescritasAusentes: up to blocoPrescritas formulas per execute;
 //    each formula's count is written only while it is still missing, and the
@@ -52,9 +52,10 @@ int gravaPrescritasAusentes(SQLConnection &con, const std::vector<FormulaMes *> 
 int escreveFormula(SQLConnection &con, LivroGravado &livro, FormulaMes &formula, const QString &medico,
                    const QString &crm, const QString &cnpj);
 
-/// The statement of one block of `n` write-backs (parameters: count, ESTACAO,
-/// NPEDIDO, NFORMULA for each formula; one row of `n` results, -1 for a
-/// formula held by another transaction).
+/// The statement of one block of `n` write-backs (parameters: the number of
+/// formulas the block holds, then count, ESTACAO, NPEDIDO, NFORMULA for each
+/// formula; one row of `n` results: the count stored and whether the formula
+/// was written (0), held by another transaction (1) or not tried (2)).
 QString blocoGravaPrescritas(int n);
 
 } // namespace velix

@@ -2,6 +2,7 @@
 
 #include "book/linhalivro.h"
 #include "book/ordemlivro.h"
+#include "data/blocos.h"
 #include "data/columnvalue.h"
 #include "data/firebird.h"
 #include "data/sqltext.h"
@@ -29,7 +30,7 @@ QString insertComChave()
 QString blocoInsereLinhas(int n)
 {
     static const QStringList colunas = colunasDoInsertLivro().split(QStringLiteral(", "));
-    QStringList entradas, corpo;
+    QStringList entradas{QStringLiteral("LINHAS INTEGER = ?")}, corpo;
     for (int i = 1; i <= n; ++i) {
         QStringList valores;
         for (int c = 0; c < colunas.size(); ++c) {
@@ -37,8 +38,9 @@ QString blocoInsereLinhas(int n)
             entradas << nome + QStringLiteral(" TYPE OF COLUMN VELIX6.") + colunas[c] + QStringLiteral(" = ?");
             valores << QLatin1Char(':') + nome;
         }
-        corpo << QStringLiteral("INSERT INTO VELIX6 (") + colunas.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
-                     + valores.join(QStringLiteral(", ")) + QStringLiteral(") RETURNING RDB$DB_KEY INTO :C; K = K || C;");
+        corpo << QStringLiteral("IF (%1 <= LINHAS) THEN BEGIN INSERT INTO VELIX6 (").arg(i) + colunas.join(QStringLiteral(", "))
+                     + QStringLiteral(") VALUES (") + valores.join(QStringLiteral(", "))
+                     + QStringLiteral(") RETURNING RDB$DB_KEY INTO :C; K = K || C; END");
     }
     return QStringLiteral("EXECUTE BLOCK (") + entradas.join(QStringLiteral(", "))
            + QStringLiteral(") RETURNS (K VARCHAR(%1) CHARACTER SET OCTETS) AS DECLARE C CHAR(8) CHARACTER SET OCTETS; "
@@ -66,7 +68,7 @@ LinhaExaminada linhaExaminada(const std::vector<Value> &valores)
     l.medicamento = texto(C::Medicamento);
     l.apresentacao = texto(C::Apresentacao);
     l.numeroNotificacao = texto(C::Notificacao);
-    l.data = valores[Data].kind() == Value::Kind::Date ? valores[Data].dateValue() : QDate();
+    l.data = columnDate(valores[Data]);
     l.medico = texto(C::Medico);
     l.crm = texto(C::Crm);
     l.qdePrescricao = texto(C::QdePrescricao);
@@ -159,35 +161,20 @@ void LivroGravado::gravaUma(const std::vector<Value> &valores, int indice)
 
 void LivroGravado::envia()
 {
-    static QHash<int, QString> textos;
     const int n = int(m_pendentes.size());
     if (n == 0)
         return;
     const int primeiro = int(m_linhas.size()) - n;
-    auto texto = textos.find(n);
-    if (texto == textos.end())
-        texto = textos.insert(n, blocoInsereLinhas(n));
-    std::vector<Value> params;
-    params.reserve(size_t(n) * Colunas);
-    for (const std::vector<Value> &linha : m_pendentes)
-        params.insert(params.end(), linha.begin(), linha.end());
-    std::vector<Value> resultado;
-    try {
-        resultado = m_con.executeReturning(*texto, params);
-    } catch (const RegistroEmUso &) {
-        throw;
-    } catch (const ConexaoPerdida &) {
-        throw;
-    } catch (const Error &) {
-        // Undone whole: row by row, so that the refusal is the refused row's own.
+    EscritaEmBlocos bloco(m_con, blocoInsereLinhas, blocoLinhas, int(Colunas));
+    const std::optional<std::vector<Value>> resultado = bloco.escreve(m_pendentes, [&](const std::exception_ptr &) {
         for (int i = 0; i < n; ++i)
             gravaUma(m_pendentes[size_t(i)], primeiro + i);
-        m_pendentes.clear();
-        return;
+    });
+    if (resultado) {
+        const QString chaves = resultado->empty() ? QString() : columnText(resultado->at(0));
+        for (int i = 0; i < n; ++i)
+            m_chaves.insert(chaves.mid(8 * i, 8), primeiro + i);
     }
-    const QString chaves = resultado.empty() ? QString() : columnText(resultado[0]);
-    for (int i = 0; i < n; ++i)
-        m_chaves.insert(chaves.mid(8 * i, 8), primeiro + i);
     m_pendentes.clear();
 }
 

@@ -20,8 +20,9 @@ class SQLConnection;
 
 inline constexpr int blocoLinhas = 200;
 
-/// The statement of one block of `n` book rows (linhaLivro()'s 14 values for
-/// each row; one row back: the record keys, 8 bytes each, in order).
+/// The statement of one block of `n` book rows (the number of rows the block
+/// holds, then linhaLivro()'s 14 values for each row; one row back: the
+/// record keys, 8 bytes each, in order).
 QString blocoInsereLinhas(int n);
 
 /// The book row of linhaLivro()'s 14 values as the check reads it back from

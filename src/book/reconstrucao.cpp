@@ -76,7 +76,8 @@ void gravaLinhaLivroVazio(SQLConnection &con, const QString &cnpj)
         return QStringLiteral("INSERT INTO VELIX6 (") + colunas.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
                + valores.join(QStringLiteral(", ")) + QLatin1Char(')');
     }();
-    con.executeOnly(insert, {Value::text(cut(cnpj, colunaDoLivro(ColunaLivro::Cnpj).largura))});
+    con.execute(insert, {Value::text(cut(cnpj, colunaDoLivro(ColunaLivro::Cnpj).largura))},
+                SQLConnection::RowCount::NotAsked);
 }
 
 LivroReconstruido gravaLivro(SQLConnection &con, LivroView &janela, const std::vector<PedidoDoLivro> &pedidos,

@@ -66,7 +66,7 @@ std::vector<PedidoDoLivro> pedidosDoLivro(const QueryResult &pedidos, PedidosQue
         p.npedido = columnInteger(row[npedido], 0);
         p.medico = columnText(row[medico]);
         p.crm = columnText(row[crm]);
-        p.data = row[data].kind() == Value::Kind::Date ? row[data].dateValue() : QDate();
+        p.data = columnDate(row[data]);
         p.ehPedido = columnText(row[tipo]) == QLatin1String("Pedido");
         p.recebe = p.ehPedido && (!comNped || (!p.estacao.isEmpty() && columnInteger(row[nped], 0) > 0));
         r.push_back(std::move(p));

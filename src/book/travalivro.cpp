@@ -52,7 +52,8 @@ TransactionScope abreReconstrucao(SQLConnection &con, const QString &ordemVelix6
 void esvaziaLivro(SQLConnection &con, const QString &cnpj)
 {
     try {
-        con.executeOnly(QStringLiteral("DELETE FROM VELIX6 where CNPJ = '") + sqlQuote(cnpj) + QLatin1Char('\''));
+        con.execute(QStringLiteral("DELETE FROM VELIX6 where CNPJ = '") + sqlQuote(cnpj) + QLatin1Char('\''), {},
+                    SQLConnection::RowCount::NotAsked);
     } catch (const RegistroEmUso &e) {
         throw RegistroEmUso(mensagemLivroEmUso(), e);
     }

@@ -31,4 +31,9 @@ std::optional<qint32> columnInteger(const Value &v)
     }
 }
 
+QDate columnDate(const Value &v)
+{
+    return v.kind() == Value::Kind::Date ? v.dateValue() : QDate();
+}
+
 } // namespace velix

@@ -1,11 +1,12 @@
 #pragma once
 // Reading a value of a result row the way the family's programs keep their
 // data: texts as stored, whole numbers in integer columns, in exact numeric
-// columns or written as text. One reader for every command that works on
+// columns or written as text, dates in date columns. One reader for every command that works on
 // rows fetched with SQLConnection::select().
 
 #include "data/value.h"
 
+#include <QDate>
 #include <QString>
 
 #include <optional>
@@ -31,5 +32,9 @@ inline qint32 columnInteger(const Value &v, qint32 otherwise)
 {
     return columnInteger(v).value_or(otherwise);
 }
+
+/// The date a DATE column holds; an invalid date for null and for a value of
+/// any other kind.
+QDate columnDate(const Value &v);
 
 } // namespace velix

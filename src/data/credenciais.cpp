@@ -213,6 +213,16 @@ QString pastaServidorDasCredenciais(const std::vector<ArquivoCredenciais> &arqui
     return lidas && lidas->credenciais.pastaServidor ? *lidas->credenciais.pastaServidor : QString();
 }
 
+std::optional<bool> compressaoDoAmbiente()
+{
+    const QString valor = qEnvironmentVariable("VELIX6_COMPRESSAO_REDE");
+    if (valor == QLatin1String("0"))
+        return false;
+    if (valor == QLatin1String("1"))
+        return true;
+    return std::nullopt;
+}
+
 ContaServidor contaDoServidor(const std::vector<ArquivoCredenciais> &arquivos)
 {
     const std::optional<CredenciaisLidas> lidas = leCredenciais(arquivos);
@@ -223,7 +233,6 @@ ContaServidor contaDoServidor(const std::vector<ArquivoCredenciais> &arquivos)
     const QString envUsuario = qEnvironmentVariable("ISC_USER");
     const QString envSenha = qEnvironmentVariable("ISC_PASSWORD");
     const QString envPapel = qEnvironmentVariable("VELIX6_ROLE");
-    const QString envCompressao = qEnvironmentVariable("VELIX6_COMPRESSAO_REDE");
 
     QStringList origens;
     if (!envUsuario.isEmpty()) {
@@ -267,8 +276,8 @@ ContaServidor contaDoServidor(const std::vector<ArquivoCredenciais> &arquivos)
         conta.origemPapel = doArquivo;
     }
 
-    if (envCompressao == QLatin1String("0") || envCompressao == QLatin1String("1"))
-        conta.compressaoRede = envCompressao == QLatin1String("1");
+    if (const std::optional<bool> doAmbiente = compressaoDoAmbiente())
+        conta.compressaoRede = *doAmbiente;
     else if (c.compressaoRede)
         conta.compressaoRede = *c.compressaoRede;
     return conta;

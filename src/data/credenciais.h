@@ -106,6 +106,11 @@ struct ContaServidor {
     QString origemPapel;
 };
 
+/// The wire compression VELIX6_COMPRESSAO_REDE asks for: "0" off, "1" on;
+/// nothing when it is not set or holds anything else (the file's setting,
+/// else on, then decides). The one rule for the variable.
+std::optional<bool> compressaoDoAmbiente();
+
 /// The account by the precedence above. Throws CredenciaisInvalidas.
 ContaServidor contaDoServidor(const std::vector<ArquivoCredenciais> &arquivos = arquivosDeCredenciais());
 

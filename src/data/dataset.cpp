@@ -1,10 +1,14 @@
 #include "data/dataset.h"
+#include "data/blocos.h"
+#include "data/columnvalue.h"
 #include "data/convert.h"
 #include "data/firebird.h"
 #include "platform/cp1252.h"
 #include "platform/errors.h"
 
 #include <QHash>
+
+#include <algorithm>
 
 #include <optional>
 
@@ -701,7 +705,7 @@ int ClientDataSet::applyUpdates()
                                          .arg(table));
         const QueryResult count = con.select(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(table, where), finding);
         const Value &found = count.rows.at(0).at(0);
-        const qint64 rows = found.kind() == Value::Kind::Decimal ? found.decimalValue().units() : found.integerValue();
+        const qint64 rows = columnInteger(found, 0);
         if (rows > 1)
             throw DatabaseError(QStringLiteral("%1: the change would affect %2 rows of table %3").arg(m_name).arg(rows).arg(table));
         throw DatabaseError(QStringLiteral("Record not found or changed by another user"));
@@ -748,7 +752,7 @@ int ClientDataSet::applyUpdates()
     std::vector<Record *> applied, rejected;
     QString lastError;
     std::exception_ptr lastFailure;
-    for (Record *r : d->pending) {
+    const auto applyAlone = [&](Record *r) {
         try {
             applyOne(*r);
             applied.push_back(r);
@@ -758,6 +762,54 @@ int ClientDataSet::applyUpdates()
             rejected.push_back(r);
             lastError = e.message();
             lastFailure = std::current_exception();
+        }
+    };
+    // New rows that follow one another go in blocks (data/blocos.h); a block
+    // the database refuses is undone whole and its rows are sent one by one.
+    const auto insertBlock = [&](int n) {
+        QStringList inputs{QStringLiteral("LINHAS INTEGER = ?")}, body;
+        QStringList names;
+        for (const ColumnDef &c : cols)
+            names << QLatin1String(c.name);
+        for (int i = 1; i <= n; ++i) {
+            QStringList marks;
+            for (size_t c = 0; c < cols.size(); ++c) {
+                const QString name = QStringLiteral("A%1_%2").arg(i).arg(c);
+                inputs << QStringLiteral("%1 TYPE OF COLUMN %2.%3 = ?").arg(name, table, QLatin1String(cols[c].name));
+                marks << QLatin1Char(':') + name;
+            }
+            body << QStringLiteral("IF (%1 <= LINHAS) THEN INSERT INTO %2 (%3) VALUES (%4);")
+                        .arg(QString::number(i), table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        }
+        return QStringLiteral("EXECUTE BLOCK (") + inputs.join(QStringLiteral(", ")) + QStringLiteral(") AS BEGIN ")
+               + body.join(QLatin1Char(' ')) + QStringLiteral(" END");
+    };
+    const int columns = int(cols.size());
+    const int maxBlock = std::clamp(2800 / std::max(columns, 1), 1, 200);
+    std::vector<Record *> &pending = d->pending;
+    for (size_t i = 0; i < pending.size();) {
+        size_t run = i;
+        while (run < pending.size() && pending[run]->status == Record::Status::Inserted)
+            ++run;
+        if (run - i < 2) {
+            applyAlone(pending[i++]);
+            continue;
+        }
+        EscritaEmBlocos blocks(con, insertBlock, tamanhoDoBloco(maxBlock, int(run - i)), columns,
+                               EscritaEmBlocos::SeRetido::UmaAUma);
+        while (i < run) {
+            const size_t end = std::min(run, i + size_t(blocks.tamanho()));
+            std::vector<std::vector<Value>> rows;
+            rows.reserve(end - i);
+            for (size_t k = i; k < end; ++k)
+                rows.push_back(pending[k]->values);
+            const bool whole = blocks.escreveSemRetorno(rows, [&](const std::exception_ptr &) {
+                for (size_t k = i; k < end; ++k)
+                    applyAlone(pending[k]);
+            });
+            if (whole)
+                applied.insert(applied.end(), pending.begin() + std::ptrdiff_t(i), pending.begin() + std::ptrdiff_t(end));
+            i = end;
         }
     }
     scope.commit();

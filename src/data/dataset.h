@@ -34,7 +34,8 @@
 // modules' after-post handlers call applyUpdates() and refresh() at once).
 //
 // Write-back (applyUpdates): parameterised INSERT / UPDATE / DELETE with exact
-// values. UpdateMode::WhereKeyOnly finds a changed row by its old key values;
+// values; new rows that follow one another in the pending changes go in
+// blocks (data/blocos.h), a block refused part-way row by row again. UpdateMode::WhereKeyOnly finds a changed row by its old key values;
 // UpdateMode::WhereAll by the old values of all its non-blob columns ("COL IS
 // NULL" for a null). An UPDATE sets only the columns that changed. A table
 // without a key in WhereKeyOnly mode (VELIX6) can only be appended to: changing

@@ -15,7 +15,10 @@
 #include "data/firebird.h"
 #include "platform/termometroview.h"
 
+#include <QElapsedTimer>
+
 #include <functional>
+#include <utility>
 
 namespace velix {
 
@@ -29,6 +32,26 @@ AvisoDeEspera defineAvisoDeEspera(AvisoDeEspera aviso);
 /// Runs the waiting hook of this thread (or the default) after `segundos`
 /// seconds of waiting; for callers that wait on held rows in their own way.
 void avisaEspera(int segundos);
+
+/// The bounded wait on a row held by another transaction (firebird.h, "Held
+/// rows"), the one loop of every caller that meets held rows: runs
+/// `tentativa()` until `retido(result)` says its result is not the one that
+/// means "held", at most `tentativas` times (1: no wait); between two attempts
+/// the waiting hook runs (avisaEspera) with the seconds waited since the first
+/// attempt began, rounded. Returns the last attempt's result, still "held"
+/// when every attempt was. An exception of `tentativa` or of the hook goes on.
+template <class Tentativa, class Retido>
+auto esperaLimitada(Tentativa &&tentativa, Retido &&retido, int tentativas = Espera::tentativas)
+{
+    QElapsedTimer relogio;
+    relogio.start();
+    for (int n = 1;; ++n) {
+        auto resultado = tentativa();
+        if (n >= tentativas || !retido(std::as_const(resultado)))
+            return resultado;
+        avisaEspera(int((relogio.elapsed() + 500) / 1000));
+    }
+}
 
 /// The caption shown after `segundos` seconds of waiting.
 QString legendaEspera(int segundos);

@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -34,17 +37,36 @@ public:
     }
     void registra(Vigiada *c)
     {
-        std::lock_guard lock(m_mutex);
-        m_vigiadas.push_back(c);
-        if (!m_iniciada) {
-            m_iniciada = true;
-            std::thread([this] { vigia(); }).detach();
+        {
+            std::lock_guard lock(m_mutex);
+            m_vigiadas.push_back(c);
+            c->registrada = true;
+            if (!m_iniciada) {
+                m_iniciada = true;
+                std::thread([this] { vigia(); }).detach();
+            }
         }
+        avisa();
     }
     void retira(Vigiada *c)
     {
-        std::lock_guard lock(m_mutex);
-        m_vigiadas.erase(std::remove(m_vigiadas.begin(), m_vigiadas.end(), c), m_vigiadas.end());
+        {
+            std::lock_guard lock(m_mutex);
+            m_vigiadas.erase(std::remove(m_vigiadas.begin(), m_vigiadas.end(), c), m_vigiadas.end());
+            c->registrada = false;
+        }
+        avisa();
+    }
+    // Something changed that may bring a deadline nearer: the watch looks
+    // again. Never takes m_mutex, which the watch holds while it joins a
+    // probe's thread that calls this.
+    void avisa()
+    {
+        {
+            std::lock_guard lock(m_sinalMutex);
+            m_sinal = true;
+        }
+        m_sinalCv.notify_one();
     }
 
 private:
@@ -82,49 +104,78 @@ private:
         if (ok) {
             c->sondaResposta = agoraMs();
             c->sondaInicio = 0;
+            instancia().avisa();   // the next probe is due sooner than the bound
         }
     }
 
-    // Four times a second, for the rest of the process.
+    // Acts on `c` when one of its moments has come (a probe due, a bound
+    // reached) and returns its next moment (agoraMs()), none while no call
+    // of it waits.
+    static std::optional<qint64> examina(Vigiada *c, qint64 agora, qint64 limite)
+    {
+        const qint64 inicio = c->inicio.load();
+        if (inicio == 0)
+            return std::nullopt;
+        std::lock_guard guard(c->mutex);
+        if (!c->att || c->cortada)
+            return std::nullopt;
+        const qint64 sondaInicio = c->sondaInicio.load();
+        if (!c->sonda) {
+            if (agora - inicio < limite)
+                return inicio + limite;
+        } else if (sondaInicio != 0) {
+            if (agora - sondaInicio < limite)
+                return sondaInicio + limite;
+        } else {
+            const qint64 devida = std::max(inicio, c->sondaResposta.load()) + periodoSondaMs;
+            if (agora < devida)
+                return devida;
+            if (c->sondando.joinable())
+                c->sondando.join();   // the last one answered: it has ended
+            c->sondaInicio = agora;
+            c->sondando = std::thread(sonda, c, c->api, c->sonda);
+            return agora + limite;
+        }
+        // Frozen: no answer within the bound.
+        c->cortada = true;
+        cancela(c->api, c->att);
+        if (c->sonda)
+            cancela(c->api, c->sonda);
+        return std::nullopt;
+    }
+
+    // For the rest of the process: sleeps until the earliest moment of the
+    // calls waiting, or until woken (avisa).
     void vigia()
     {
         for (;;) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(250));
-            const qint64 limite = qint64(silencioMaximoServidor()) * 1000;
-            std::lock_guard lock(m_mutex);
-            for (Vigiada *c : m_vigiadas) {
-                const qint64 inicio = c->inicio.load();
-                if (inicio == 0)
-                    continue;
-                const qint64 agora = agoraMs();
-                std::lock_guard guard(c->mutex);
-                if (!c->att || c->cortada)
-                    continue;
-                const qint64 sondaInicio = c->sondaInicio.load();
-                bool congelado = false;
-                if (!c->sonda) {
-                    congelado = agora - inicio >= limite;
-                } else if (sondaInicio != 0) {
-                    congelado = agora - sondaInicio >= limite;
-                } else if (agora - std::max(inicio, c->sondaResposta.load()) >= periodoSondaMs) {
-                    if (c->sondando.joinable())
-                        c->sondando.join();   // the last one answered: it has ended
-                    c->sondaInicio = agora;
-                    c->sondando = std::thread(sonda, c, c->api, c->sonda);
-                }
-                if (!congelado)
-                    continue;
-                c->cortada = true;
-                cancela(c->api, c->att);
-                if (c->sonda)
-                    cancela(c->api, c->sonda);
+            {
+                std::lock_guard lock(m_sinalMutex);
+                m_sinal = false;
             }
+            std::optional<qint64> proximo;
+            {
+                const qint64 limite = qint64(silencioMaximoServidor()) * 1000;
+                std::lock_guard lock(m_mutex);
+                for (Vigiada *c : m_vigiadas)
+                    if (const std::optional<qint64> momento = examina(c, agoraMs(), limite))
+                        proximo = proximo ? std::min(*proximo, *momento) : *momento;
+            }
+            std::unique_lock lock(m_sinalMutex);
+            if (proximo)
+                m_sinalCv.wait_for(lock, std::chrono::milliseconds(std::max<qint64>(*proximo - agoraMs(), 1)),
+                                   [this] { return m_sinal; });
+            else
+                m_sinalCv.wait(lock, [this] { return m_sinal; });
         }
     }
 
     std::mutex m_mutex;
     std::vector<Vigiada *> m_vigiadas;
     bool m_iniciada = false;
+    std::mutex m_sinalMutex;
+    std::condition_variable m_sinalCv;
+    bool m_sinal = false;   ///< under m_sinalMutex: look again
 };
 
 } // namespace
@@ -143,6 +194,11 @@ void registraVigiada(Vigiada *c)
 void retiraVigiada(Vigiada *c)
 {
     Vigia::instancia().retira(c);
+}
+
+void avisaVigia()
+{
+    Vigia::instancia().avisa();
 }
 
 void encerraSonda(Vigiada &c) noexcept

@@ -4,7 +4,9 @@
 // its answer for as long as the operating system keeps the connection; a
 // server that works on a long statement keeps it waiting just as long, and
 // must be waited for. Every call to a server marks when it started
-// (Chamada); a thread of its own looks at the calls four times a second.
+// (Chamada); a thread of its own sleeps until the earliest moment one of the
+// calls needs it (a probe due, a bound reached), woken when a call begins, a
+// probe answers or a connection comes under the watch or leaves it.
 //
 // Busy or frozen. A call that has waited periodoSondaMs() (2 s) without an
 // answer makes the watch ask the server on the connection's second, idle
@@ -45,16 +47,25 @@ struct Vigiada {
     std::atomic<qint64> sondaInicio{0};     ///< when the probe in flight began; 0 when none
     std::atomic<qint64> sondaResposta{0};   ///< when the server last answered a probe
     std::atomic<bool> cortada{false};       ///< the watch cut the connection
+    std::atomic<bool> registrada{false};    ///< under the watch (registraVigiada)
 };
 
 /// Milliseconds of the steady clock.
 qint64 agoraMs();
 
+/// Wakes the watch's thread to look at the calls again (a call began).
+void avisaVigia();
+
 /// Marks a call to the server for the watch while it waits for its answer.
 /// Inside another call (a transaction started within a statement's run), its
 /// end leaves the outer call watched again from that moment.
 struct Chamada {
-    explicit Chamada(Vigiada &v) : v(v), externa(v.inicio.load() != 0) { v.inicio = agoraMs(); }
+    explicit Chamada(Vigiada &v) : v(v), externa(v.inicio.load() != 0)
+    {
+        v.inicio = agoraMs();
+        if (!externa && v.registrada)
+            avisaVigia();
+    }
     ~Chamada() { v.inicio = externa ? agoraMs() : 0; }
     Chamada(const Chamada &) = delete;
     Chamada &operator=(const Chamada &) = delete;

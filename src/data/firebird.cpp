@@ -4,6 +4,7 @@
 #include "data/fbapi.h"
 #include "data/fbmessage.h"
 #include "data/espera.h"
+#include "data/fbtrabalhador.h"
 #include "data/fbvigia.h"
 #include "platform/cp1252.h"
 #include "platform/errors.h"
@@ -15,17 +16,13 @@
 
 #include <QDir>
 #include <QFile>
-#include <QElapsedTimer>
 #include <QHash>
 
 #include <dlfcn.h>
 
-#include <condition_variable>
-#include <exception>
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 using namespace Firebird;
 
@@ -41,6 +38,7 @@ using detail::FbApi;
 using detail::fieldTypeOf;
 using detail::readValue;
 using detail::Status;
+using detail::Trabalhador;
 using detail::writeValue;
 
 // Sets FIREBIRD_LOCK before the first library is loaded (see firebird.h).
@@ -174,89 +172,6 @@ struct Prepared {
     QByteArray outputBuffer;
 };
 
-// A thread of a connection's own that makes its calls to the server while
-// the calling thread waits, shows that the server is working and lets a stop
-// request cancel the call (see espera.h, AvisoDeProcessamento).
-class Trabalhador {
-public:
-    ~Trabalhador()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_fim = true;
-        }
-        m_cv.notify_all();
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-
-    /// Runs `tarefa` on the thread; `espera(ms)` runs on the caller's thread
-    /// every quarter of a second while it has not ended. When `espera`
-    /// throws, `cancela` runs, the task is waited for to its end and the
-    /// exception of `espera` goes on.
-    void executa(const std::function<void()> &tarefa, const std::function<void(qint64)> &espera,
-                 const std::function<void()> &cancela)
-    {
-        if (!m_thread.joinable())
-            m_thread = std::thread([this] { laco(); });
-        QElapsedTimer relogio;
-        relogio.start();
-        std::unique_lock lock(m_mutex);
-        m_tarefa = &tarefa;
-        m_pronta = false;
-        m_erro = nullptr;
-        m_cv.notify_all();
-        while (!m_pronta) {
-            m_cv.wait_for(lock, std::chrono::milliseconds(250));
-            if (m_pronta)
-                break;
-            lock.unlock();
-            try {
-                espera(relogio.elapsed());
-            } catch (...) {
-                cancela();
-                lock.lock();
-                m_cv.wait(lock, [this] { return m_pronta; });
-                throw;
-            }
-            lock.lock();
-        }
-        if (m_erro)
-            std::rethrow_exception(std::exchange(m_erro, nullptr));
-    }
-
-private:
-    void laco()
-    {
-        std::unique_lock lock(m_mutex);
-        for (;;) {
-            m_cv.wait(lock, [this] { return m_tarefa || m_fim; });
-            if (!m_tarefa)
-                return;
-            const std::function<void()> *tarefa = std::exchange(m_tarefa, nullptr);
-            lock.unlock();
-            std::exception_ptr erro;
-            try {
-                (*tarefa)();
-            } catch (...) {
-                erro = std::current_exception();
-            }
-            lock.lock();
-            m_erro = erro;
-            m_pronta = true;
-            m_cv.notify_all();
-        }
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    const std::function<void()> *m_tarefa = nullptr;
-    bool m_pronta = false;
-    bool m_fim = false;
-    std::exception_ptr m_erro;
-    std::thread m_thread;
-};
-
 } // namespace
 
 // ---- SQLConnection ---------------------------------------------------------
@@ -358,7 +273,7 @@ struct SQLConnection::Impl {
             c.senha = effectivePassword();
             c.origem = userSet ? QStringLiteral("do programa que abriu a conexão")
                                : QStringLiteral("da variável ISC_USER ou da conta de administrador");
-            c.compressaoRede = qEnvironmentVariable("VELIX6_COMPRESSAO_REDE") != QLatin1String("0");
+            c.compressaoRede = compressaoDoAmbiente().value_or(true);
         }
         if (userSet)
             c.usuario = user;
@@ -565,25 +480,39 @@ struct SQLConnection::Impl {
     template <class F>
     auto run(F &&work)
     {
-        QElapsedTimer relogio;
-        relogio.start();
-        for (int tentativa = 1;; ++tentativa) {
+        using R = decltype(runOnce(work));
+        // The result of the attempt that was not refused by a held row.
+        std::optional<std::conditional_t<std::is_void_v<R>, int, R>> resultado;
+        std::optional<DatabaseError> retido;
+        const auto tentativa = [&] {
             connect();
             try {
-                return aguarda([&] {
-                    Chamada chamada(vigiada);
-                    return runOnce(work);
-                });
+                if constexpr (std::is_void_v<R>) {
+                    aguarda([&] {
+                        Chamada chamada(vigiada);
+                        runOnce(work);
+                    });
+                    resultado.emplace(0);
+                } else {
+                    resultado.emplace(aguarda([&] {
+                        Chamada chamada(vigiada);
+                        return runOnce(work);
+                    }));
+                }
+                return true;
             } catch (const DatabaseError &e) {
                 if (!e.engineTextOnly())
                     throw;   // ours, or already in the user's words
                 if (causaDoErro(e) != CausaErro::Bloqueio)
                     traduz(e);
-                if (semEspera || tentativa >= Espera::tentativas)
-                    throw RegistroEmUso(e);
+                retido.emplace(e);
+                return false;
             }
-            avisaEspera(int((relogio.elapsed() + 500) / 1000));
-        }
+        };
+        if (!esperaLimitada(tentativa, [](bool feita) { return !feita; }, semEspera ? 1 : Espera::tentativas))
+            throw RegistroEmUso(*retido);
+        if constexpr (!std::is_void_v<R>)
+            return std::move(*resultado);
     }
 
     // Starts a transaction; a connection found lost (the server restarted or
@@ -806,7 +735,7 @@ Prepared &SQLConnection::Impl::cached(ITransaction *tra, const QString &sql)
     return *it;
 }
 
-int SQLConnection::execute(const QString &sql, const std::vector<Value> &params)
+int SQLConnection::execute(const QString &sql, const std::vector<Value> &params, RowCount rows)
 {
     return d->run([&](ITransaction *tra) {
         Prepared &p = d->cached(tra, sql);
@@ -815,21 +744,11 @@ int SQLConnection::execute(const QString &sql, const std::vector<Value> &params)
         ++d->statementsRun;
         p.statement->execute(&st, tra, p.input, p.inputBuffer.data(), nullptr, nullptr);
         st.check();
+        if (rows == RowCount::NotAsked)
+            return -1;
         const ISC_UINT64 affected = p.statement->getAffectedRecords(&st);
         st.check();
         return int(affected);
-    });
-}
-
-void SQLConnection::executeOnly(const QString &sql, const std::vector<Value> &params)
-{
-    d->run([&](ITransaction *tra) {
-        Prepared &p = d->cached(tra, sql);
-        d->bind(p, tra, params);
-        Status st(*d->api);
-        ++d->statementsRun;
-        p.statement->execute(&st, tra, p.input, p.inputBuffer.data(), nullptr, nullptr);
-        st.check();
     });
 }
 

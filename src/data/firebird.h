@@ -23,7 +23,8 @@
 // changed by another transaction (lock time-out, update conflict, a row
 // deleted meanwhile) is tried again, in the same transaction (Firebird undoes
 // a failed statement whole), up to Espera::tentativas times in all; between
-// two attempts the waiting hook (defineAvisoDeEspera, data/espera.h) runs, which repaints the
+// two attempts the waiting hook (defineAvisoDeEspera, data/espera.h) runs (the one loop of
+// every such wait: esperaLimitada, data/espera.h), which repaints the
 // window and lets a stop request (ComandoExclusivo) end the command. After the
 // last attempt RegistroEmUso is thrown: about Espera::segundosMaximos seconds
 // after the first. A TransactionScope made with Espera::Nenhuma does not wait
@@ -232,13 +233,14 @@ public:
     /// returns the number of rows it changed.
     int executeDirect(const QString &sql);
 
-    /// Runs a statement with '?' parameters taking `params` in order; returns
-    /// the number of rows it changed. Values are passed exactly (no quoting).
-    int execute(const QString &sql, const std::vector<Value> &params = {});
+    /// Whether execute() asks how many rows the statement changed: through a
+    /// server, that question is a round trip of its own.
+    enum class RowCount { Asked, NotAsked };
 
-    /// Runs a statement like execute() without asking how many rows it
-    /// changed: through a server, that question is a round trip of its own.
-    void executeOnly(const QString &sql, const std::vector<Value> &params = {});
+    /// Runs a statement with '?' parameters taking `params` in order; returns
+    /// the number of rows it changed, or -1 when `rows` is NotAsked. Values
+    /// are passed exactly (no quoting).
+    int execute(const QString &sql, const std::vector<Value> &params = {}, RowCount rows = RowCount::Asked);
 
     /// Runs a statement that gives back one row ("INSERT ... RETURNING ...")
     /// and returns that row's values, in the clause's order; prepared once

@@ -1,4 +1,5 @@
 #include "utilities/formatadcb.h"
+#include "data/blocos.h"
 #include "data/espera.h"
 #include "data/firebird.h"
 #include "data/udm.h"
@@ -60,7 +61,7 @@ void gravaLinha(SQLConnection &con, const Linha &l, const QString &novo, int esp
     params.push_back(l.descricao);
 
     // A savepoint of the same name replaces the previous row's.
-    con.executeOnly(QStringLiteral("SAVEPOINT VELIX_DCB"));
+    con.execute(QStringLiteral("SAVEPOINT VELIX_DCB"), {}, SQLConnection::RowCount::NotAsked);
     int n = -1;
     try {
         n = con.execute(sql, params);
@@ -76,47 +77,43 @@ void gravaLinha(SQLConnection &con, const Linha &l, const QString &novo, int esp
                                .arg(l.codigo.isNull() ? QString() : l.codigo.textValue(), e.message()));
     } catch (...) {
         try {
-            con.executeOnly(QStringLiteral("ROLLBACK TO SAVEPOINT VELIX_DCB"));
+            con.execute(QStringLiteral("ROLLBACK TO SAVEPOINT VELIX_DCB"), {}, SQLConnection::RowCount::NotAsked);
         } catch (...) {
         }
         throw;
     }
     if (n == esperado)
         return;
-    con.executeOnly(QStringLiteral("ROLLBACK TO SAVEPOINT VELIX_DCB"));
+    con.execute(QStringLiteral("ROLLBACK TO SAVEPOINT VELIX_DCB"), {}, SQLConnection::RowCount::NotAsked);
     if (n < esperado)
         throw DatabaseError(QStringLiteral("Record not found or changed by another user"));
     throw DatabaseError(QStringLiteral("DCB: the change would affect %1 rows of table DCB").arg(n));
 }
 
-// Groups stored per block statement (see the header): 240 when there are
-// many to store, each statement being a round trip to a server (the text of
-// such a block is some 43 KB of the 64 KB a statement may have); fewer are
-// stored in blocks of 30, quicker to prepare (a block's preparation grows
-// with its size, some 20 ms for 240 in this process).
+// The largest block of groups (see the header; data/blocos.h chooses the
+// size, an eighth of it when fewer than ten blocks are to be stored): each
+// statement is a round trip to a server, and the text of a block of 240 is
+// some 43 KB of the 64 KB a statement may have.
 constexpr int linhasPorBloco = 240;
-constexpr int linhasPorBlocoPequeno = 30;
-constexpr int gruposParaBlocosGrandes = 10 * linhasPorBloco;
 
 /// One statement that stores `n` groups, in order, each as gravaLinha would:
 /// the same UPDATE, found by code and old description, that must change
 /// exactly the expected number of rows. Any other count makes the whole
 /// statement fail (a division by zero), and Firebird undoes a failed
-/// statement whole. Parameters per group: the new text, the code, the old
-/// text and the expected count; a group with a null count is left alone
-/// (a block cut short is padded to the size, so that one text serves every
-/// block). The parameters take the columns' own types, as the single UPDATE's
+/// statement whole. Parameters: the number of groups the block holds, then
+/// per group the new text, the code, the old text and the expected count; a
+/// group after that number (the padding of a block cut short, data/blocos.h)
+/// or with a null count is left alone. The parameters take the columns' own types, as the single UPDATE's
 /// do. The UPDATE is written once, in a procedure of the block called once
 /// per group: the statement is quicker to prepare, and it holds two table
 /// contexts of the 256 Firebird allows, not two per group.
 QString comandoDoBloco(int n)
 {
-    QString sql = QStringLiteral("EXECUTE BLOCK (");
+    QString sql = QStringLiteral("EXECUTE BLOCK (LINHAS INTEGER = ?");
     for (int k = 0; k < n; ++k)
-        sql += QStringLiteral("%2N%1 TYPE OF COLUMN DCB.DESCRICAO = ?, C%1 TYPE OF COLUMN DCB.DCB = ?, "
+        sql += QStringLiteral(",\nN%1 TYPE OF COLUMN DCB.DESCRICAO = ?, C%1 TYPE OF COLUMN DCB.DCB = ?, "
                               "O%1 TYPE OF COLUMN DCB.DESCRICAO = ?, E%1 INTEGER = ?")
-                   .arg(k)
-                   .arg(k ? QStringLiteral(",\n") : QString());
+                   .arg(k);
     sql += QStringLiteral(")\nAS\n"
                           "DECLARE PROCEDURE GRAVA (N TYPE OF COLUMN DCB.DESCRICAO, C TYPE OF COLUMN DCB.DCB, "
                           "O TYPE OF COLUMN DCB.DESCRICAO, E INTEGER)\n"
@@ -129,7 +126,7 @@ QString comandoDoBloco(int n)
                           "END\n"
                           "BEGIN\n");
     for (int k = 0; k < n; ++k)
-        sql += QStringLiteral("EXECUTE PROCEDURE GRAVA (:N%1, :C%1, :O%1, :E%1);\n").arg(k);
+        sql += QStringLiteral("IF (%1 < LINHAS) THEN EXECUTE PROCEDURE GRAVA (:N%1, :C%1, :O%1, :E%1);\n").arg(k);
     sql += QStringLiteral("END");
     return sql;
 }
@@ -167,12 +164,13 @@ struct Grupo {
 /// so that only the refused groups are reported and the others stored.
 class Gravacao {
 public:
-    /// `repeticoes`: the rows read of each group; `tamanhoBloco`: the groups
-    /// per block.
-    Gravacao(TermometroView &view, SQLConnection &con, const QHash<QString, int> &repeticoes, int tamanhoBloco,
+    /// `repeticoes`: the rows read of each group; `grupos`: the groups to
+    /// store.
+    Gravacao(TermometroView &view, SQLConnection &con, const QHash<QString, int> &repeticoes, int grupos,
              ResultadoFormatacao &r)
-        : m_view(view), m_con(con), m_repeticoes(repeticoes), m_r(r), m_tamanhoBloco(tamanhoBloco),
-          m_textoDoBloco(comandoDoBloco(tamanhoBloco))
+        : m_view(view), m_con(con), m_repeticoes(repeticoes), m_r(r),
+          m_blocos(con, comandoDoBloco, tamanhoDoBloco(linhasPorBloco, grupos), 4,
+                   EscritaEmBlocos::SeRetido::UmaAUma)
     {
         // The window has just processed its messages: the first pause comes
         // one interval later, not at the first row.
@@ -203,7 +201,7 @@ public:
         }
         m_aguardando.insert(chave, 1);
         m_bloco.push_back({l, m_repeticoes.value(chave)});
-        if (int(m_bloco.size()) == m_tamanhoBloco)
+        if (int(m_bloco.size()) == m_blocos.tamanho())
             gravaBloco();
     }
 
@@ -248,25 +246,36 @@ private:
             return;
         std::vector<Grupo> grupos;
         grupos.swap(m_bloco);
-        std::optional<DatabaseError> causaDaEspera;
         try {
             usaLote(m_semEspera);
-            m_con.executeOnly(m_textoDoBloco, parametros(grupos));
+        } catch (const ConexaoPerdida &) {
+            throw;
+        } catch (const std::exception &) {
+            refaz(grupos, std::nullopt);
+            return;
+        }
+        std::vector<std::vector<Value>> linhas;
+        linhas.reserve(grupos.size());
+        for (const Grupo &g : grupos)
+            linhas.push_back({Value::text(g.linha.novo), g.linha.codigo, g.linha.descricao, Value::integer(g.esperado)});
+        const bool inteiro = m_blocos.escreveSemRetorno(linhas, [&](const std::exception_ptr &recusa) {
+            // Refused part-way: nothing of the block was stored. A row held by
+            // another program: the block waited for it as long as a single
+            // row is waited for. The rows are stored again without waiting,
+            // and the held one is reported with this refusal.
+            std::optional<DatabaseError> causaDaEspera;
+            try {
+                std::rethrow_exception(recusa);
+            } catch (const RegistroEmUso &e) {
+                if (!m_loteSemEspera)
+                    causaDaEspera = recusaSemPosicaoNoBloco(e);
+            } catch (...) {
+            }
+            refaz(grupos, causaDaEspera);
+        });
+        if (inteiro)
             for (const Grupo &g : grupos)
                 decide(g.linha.chave, true);
-            return;
-        } catch (const ConexaoPerdida &) {
-            throw;   // every further row would fail alike
-        } catch (const RegistroEmUso &e) {
-            // A row held by another program: the block waited for it as long
-            // as a single row is waited for. The rows are stored again without
-            // waiting, and the held one is reported with this refusal.
-            if (!m_loteSemEspera)
-                causaDaEspera = recusaSemPosicaoNoBloco(e);
-        } catch (const std::exception &) {
-            // Refused part-way: nothing of the block was stored.
-        }
-        refaz(grupos, causaDaEspera);
     }
 
     /// Stores `grupos` one by one, each guarded by its savepoint, as the
@@ -351,26 +360,11 @@ private:
         m_falhas.clear();
     }
 
-    std::vector<Value> parametros(const std::vector<Grupo> &grupos) const
-    {
-        std::vector<Value> p;
-        p.reserve(size_t(m_tamanhoBloco) * 4);
-        for (const Grupo &g : grupos) {
-            p.push_back(Value::text(g.linha.novo));
-            p.push_back(g.linha.codigo);
-            p.push_back(g.linha.descricao);
-            p.push_back(Value::integer(g.esperado));
-        }
-        p.resize(size_t(m_tamanhoBloco) * 4);   // the padding: null counts
-        return p;
-    }
-
     TermometroView &m_view;
     SQLConnection &m_con;
     const QHash<QString, int> &m_repeticoes;
     ResultadoFormatacao &m_r;
-    const int m_tamanhoBloco;
-    const QString m_textoDoBloco;   // built once; the connection keeps it prepared
+    EscritaEmBlocos m_blocos;   // one statement; the connection keeps it prepared
     Ritmo m_ritmo;
     Ritmo m_ritmoGravacao{1000};
     std::optional<TransactionScope> m_lote;
@@ -474,8 +468,7 @@ ResultadoFormatacao FormatarDescrioDCB1Click(FormatacaoDcbView &view)
     // The rows are stored in short transactions, committed before any message
     // is shown and before the window processes its messages: a few times a
     // second, so every row is in the database moments after it was formatted.
-    Gravacao gravacao(view, dm.sqlcon1, repeticoes,
-                      grupos >= gruposParaBlocosGrandes ? linhasPorBloco : linhasPorBlocoPequeno, r);
+    Gravacao gravacao(view, dm.sqlcon1, repeticoes, grupos, r);
     for (int i = 0; i < r.linhas; ++i) {
         gravacao.linha(linhas[size_t(i)]);
         view.setProgressoTermometro(i + 1);

@@ -19,7 +19,7 @@
 // DESCRICAO from DCB" and walked in memory. Each row is stored by one UPDATE
 // of its description found by its code and its old description; nothing is
 // read again after a row is stored. The UPDATEs go to the database in blocks,
-// each block one statement (EXECUTE BLOCK, prepared once; a block cut short by
+// each block one statement (EXECUTE BLOCK, data/blocos.h: prepared once; a block cut short by
 // a pause or by the last row is padded to the same size), since on a central
 // server every statement is a round trip of its own: blocks of 240 when there
 // are 2,400 rows or more to store (20,000 rows take 84 statements), of 30

@@ -63,7 +63,7 @@ struct OutroPrograma {
     void segura(const QString &sql)
     {
         scope.emplace(con);
-        con.executeOnly(sql);
+        con.execute(sql, {}, SQLConnection::RowCount::NotAsked);
     }
     void solta() { scope.reset(); }
     SQLConnection con;
@@ -263,7 +263,8 @@ private slots:
         FakeLivroView janela;
         OutroPrograma outro(database);
         outro.segura(sql);
-        outro.con.executeOnly(QStringLiteral("INSERT INTO VELIX6 (DCB, CNPJ, MEDICO) VALUES ('X', '12345678000195', 'OUTRO')"));
+        outro.con.execute(QStringLiteral("INSERT INTO VELIX6 (DCB, CNPJ, MEDICO) VALUES ('X', '12345678000195', 'OUTRO')"), {},
+                          SQLConnection::RowCount::NotAsked);
         std::thread solta([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(2000));
             outro.scope->commit();

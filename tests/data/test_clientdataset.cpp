@@ -435,6 +435,48 @@ private slots:
         QCOMPARE(cell(db, QStringLiteral("select count(*) from VELIX6 where CRM = '1'")), QStringLiteral("0"));
     }
 
+    // New rows posted one after the other are applied together in blocks; a
+    // block the database refuses is applied row by row again, so only the
+    // refused row stays pending, with its own refusal, and the others are stored.
+    void newRowsInBlocksKeepTheirRefusals_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("duplicate");   // position of a row with an existing key, -1: none
+        QTest::newRow("one block, all stored") << 12 << -1;
+        QTest::newRow("one block, one refused") << 12 << 5;
+        QTest::newRow("several blocks, the last row refused") << 45 << 44;
+    }
+    void newRowsInBlocksKeepTheirRefusals()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, duplicate);
+        TempFolders folders;
+        FbFixture db(folders, FbFixture::Demo);
+        TDM dm;
+        dm.SQLDS_DCB.setCommandText(QStringLiteral("select DCB, DESCRICAO from DCB order by DCB"));
+        dm.DCB.afterPost = nullptr;   // applied below, all at once
+        dm.DCB.open();
+        for (int i = 0; i < rows; ++i) {
+            dm.DCB.append();
+            dm.DCB.fieldByName(QStringLiteral("DCB"))
+                .setAsString(i == duplicate ? QStringLiteral("00733") : QStringLiteral("N%1").arg(i, 4, 10, QLatin1Char('0')));
+            dm.DCB.fieldByName(QStringLiteral("DESCRICAO")).setAsString(QStringLiteral("NOVA %1").arg(i));
+            dm.DCB.post();
+        }
+        const int refused = duplicate < 0 ? 0 : 1;
+        QCOMPARE(dm.DCB.applyUpdates(), refused);
+        QCOMPARE(dm.DCB.changeCount(), refused);
+        if (refused)
+            QVERIFY2(dm.DCB.lastApplyError().contains(QStringLiteral("PRIMARY")), qPrintable(dm.DCB.lastApplyError()));
+        else
+            QVERIFY(dm.DCB.lastApplyError().isEmpty());
+        QCOMPARE(cell(db, QStringLiteral("select count(*) from DCB where DCB starting with 'N'")),
+                 QString::number(rows - refused));
+        QCOMPARE(cell(db, QStringLiteral("select DESCRICAO from DCB where DCB = 'N0003'")), QStringLiteral("NOVA 3"));
+        QCOMPARE(cell(db, QStringLiteral("select count(*) from DCB where DESCRICAO starting with 'NOVA'")),
+                 QString::number(rows - refused));
+    }
+
     // Two identical rows of a table without key: a change that would touch both is rejected.
     void changeFindingTwoRowsIsRejected()
     {

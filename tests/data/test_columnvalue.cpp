@@ -1,5 +1,6 @@
 // The one reader of column values: texts as stored, whole numbers from
-// integer, exact numeric and text columns, as a real database hands them.
+// integer, exact numeric and text columns, dates from date columns, as a real
+// database hands them.
 
 #include "data/columnvalue.h"
 #include "data/decimal.h"
@@ -77,6 +78,23 @@ private slots:
         QCOMPARE(columnText(row[3]), QStringLiteral(" 007"));
         QCOMPARE(columnInteger(row[4]), Inteiro());
         QCOMPARE(columnInteger(row[5]), Inteiro());
+    }
+
+    // Dates from DATE columns only: null, a timestamp and a text give an
+    // invalid date, as a missing date reads.
+    void datas()
+    {
+        test::TempFolders folders;
+        test::FbFixture db(folders);
+        const QueryResult r = db.pharmacyQuery(QStringLiteral(
+            "select cast('2026-11-27' as date), cast(null as date), cast('2026-11-27 10:30' as timestamp), "
+            "cast('2026-11-27' as varchar(10)), cast(20261127 as integer) from RDB$DATABASE"));
+        QCOMPARE(r.rows.size(), size_t(1));
+        const std::vector<Value> &row = r.rows[0];
+        QCOMPARE(columnDate(row[0]), QDate(2026, 11, 27));
+        for (size_t i = 1; i < row.size(); ++i)
+            QVERIFY2(!columnDate(row[i]).isValid(), qPrintable(QString::number(i)));
+        QVERIFY(!columnDate(Value()).isValid());
     }
 };
 

@@ -153,8 +153,9 @@ private slots:
         for (const std::vector<Value> &row : lidas.rows)
             QCOMPARE(porChave.value(row[0].textValue()), row[1].textValue());
         // A statement run without its count of changed rows.
-        con.executeOnly(QStringLiteral("UPDATE VELIX6 SET CRM = ? WHERE CNPJ = 'x''y' AND NPEDIDO = ?"),
-                        {Value::text(QStringLiteral("D'Ávila")), Value::text(QStringLiteral("6"))});
+        con.execute(QStringLiteral("UPDATE VELIX6 SET CRM = ? WHERE CNPJ = 'x''y' AND NPEDIDO = ?"),
+                        {Value::text(QStringLiteral("D'Ávila")), Value::text(QStringLiteral("6"))},
+                    SQLConnection::RowCount::NotAsked);
         const QueryResult crm =
             con.select(QStringLiteral("select NPEDIDO, CRM from VELIX6 where CNPJ = 'x''y' and CRM is not null"));
         QCOMPARE(crm.rows.size(), size_t(1));

@@ -70,14 +70,14 @@ class TestFormataDcb : public QObject {
     {
         TransactionScope t(f->dm.sqlcon1);
         for (qsizetype i = 0; i < dados.size(); ++i)
-            f->dm.sqlcon1.executeOnly(QStringLiteral("INSERT INTO DCB (DCB, DESCRICAO) VALUES (?, '')"),
-                                    {Value::text(QStringLiteral("P%1").arg(i))});
+            f->dm.sqlcon1.execute(QStringLiteral("INSERT INTO DCB (DCB, DESCRICAO) VALUES (?, '')"),
+                                    {Value::text(QStringLiteral("P%1").arg(i))}, SQLConnection::RowCount::NotAsked);
         const QueryResult lugares = f->dm.sqlcon1.select(QStringLiteral("select DCB from DCB"));
         for (size_t i = 0; i < lugares.rows.size(); ++i) {
             const auto &[codigo, descricao] = dados[qsizetype(i)];
-            f->dm.sqlcon1.executeOnly(QStringLiteral("UPDATE DCB SET DCB = ?, DESCRICAO = ? WHERE DCB = ?"),
+            f->dm.sqlcon1.execute(QStringLiteral("UPDATE DCB SET DCB = ?, DESCRICAO = ? WHERE DCB = ?"),
                                     {codigo ? Value::text(*codigo) : Value(), Value::text(descricao),
-                                     lugares.rows[i][0]});
+                                     lugares.rows[i][0]}, SQLConnection::RowCount::NotAsked);
         }
         t.commit();
         QList<std::pair<std::optional<QString>, QString>> lidas;
@@ -439,7 +439,8 @@ private slots:
         SQLConnection outro(QStringLiteral("outro programa"));
         outro.setDatabase(f->db.pharmacyDb());
         TransactionScope segura(outro);
-        outro.executeOnly(QStringLiteral("UPDATE DCB SET DESCRICAO = DESCRICAO WHERE DCB IN ('L0150', 'L0250')"));
+        outro.execute(QStringLiteral("UPDATE DCB SET DESCRICAO = DESCRICAO WHERE DCB IN ('L0150', 'L0250')"), {},
+                      SQLConnection::RowCount::NotAsked);
 
         test::RecordingModal modal;
         test::FakeTermometro view;

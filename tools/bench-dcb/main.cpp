@@ -171,8 +171,9 @@ int modoRelay(double d1, double d2, const QList<int> &tamanhos, int porta)
         {
             TransactionScope scope(direta);
             for (int i = 0; i < rows; ++i)
-                direta.executeOnly(QStringLiteral("INSERT INTO DCB_GERADA (DCB, DESCRICAO) VALUES (?, ?)"),
-                                   {Value::text(QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0'))), Value::text(descricao(i))});
+                direta.execute(QStringLiteral("INSERT INTO DCB_GERADA (DCB, DESCRICAO) VALUES (?, ?)"),
+                                   {Value::text(QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0'))), Value::text(descricao(i))},
+                               SQLConnection::RowCount::NotAsked);
             scope.commit();
         }
         qputenv("KORVANTE_SERVER_DIR", QFile::encodeName(pasta));

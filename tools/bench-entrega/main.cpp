@@ -79,14 +79,14 @@ void preparaBanco(const QString &raiz, int linhas)
     TransactionScope t(con);
     for (int i = 0; i < linhas; ++i) {
         const int k = i % 4;
-        con.executeOnly(QStringLiteral("INSERT INTO VELIX6 VALUES (?, ?, '-', 'CAP e 25 mg', ?, ?, ?, ?, '60 CAP', "
+        con.execute(QStringLiteral("INSERT INTO VELIX6 VALUES (?, ?, '-', 'CAP e 25 mg', ?, ?, ?, ?, '60 CAP', "
                                        "'60 CAP', '01', ?, '1', ?)"),
                         {Value::text(QLatin1String(dcbs[k])), Value::text(QLatin1String(nomes[k])),
                          Value::text(QStringLiteral("SP%1").arg(1000000 + i)),
                          Value::date(QDate(2026, 11, 1 + i % 30)),
                          Value::text(QStringLiteral("Dr. Prescritor %1").arg(i % 97)),
                          Value::text(QString::number(10000 + i % 89)), Value::text(QString::number(i)),
-                         Value::text(cnpj)});
+                         Value::text(cnpj)}, SQLConnection::RowCount::NotAsked);
     }
     t.commit();
     con.close();
