@@ -8,8 +8,9 @@
 # environment reaches the program: QT_SCALE_FACTOR=2 tools/telas.sh ... shows it
 # at twice the size.
 #
-# The same run gives the same pictures: the program's clock starts at
-# 2026-12-01 09:00 (faketime); its folders are always the same ones
+# The same run gives the same pictures: the program's clock stands at
+# 2026-12-01 09:00:00 (faketime; timers run on the monotonic clock, which is
+# left alone); its folders are always the same ones
 # ($TMPDIR/velix6-telas-UID, emptied first; one run at a time holds it), with
 # HOME and the XDG folders inside; the mouse pointer rests in the screen's
 # corner; every waiting is for a window to appear or go or for the screen to
@@ -145,7 +146,7 @@ xdotool mousemove "$((largura - 1))" "$((altura - 1))"
 # The main window's title: two spaces before "de" (a message box's has one), then the user's.
 principal='^ *VELIX6 +- +(.* Mensal  de |Usu)'
 caixa='^VELIX6 - .* Mensal de '
-(cd "$tmp/trabalho" && DONT_FAKE_MONOTONIC=1 exec faketime -f '@2026-12-01 09:00:00' \
+(cd "$tmp/trabalho" && DONT_FAKE_MONOTONIC=1 exec faketime -f '2026-12-01 09:00:00' \
     "$tmp/programa/velix6" >"$tmp/velix6.log" 2>&1) &
 programa=$!
 pids+=($programa)
@@ -226,9 +227,19 @@ foto preview-livro
 tecla Escape
 espera_ativa "$principal"
 
-# The books handed in, the registration data, the printer set-up.
+# Register the book as handed in (Alt+L, R): the message names its SHA-256.
+tecla alt+l r
+espera_ativa "$caixa"
+foto entrega-registrada
+tecla Return
+espera_ativa "$principal"
+
+# The books handed in (Alt+L, E), left by its "Fechar" button.
 tecla alt+l e
 foto livros-entregues
+tecla Tab Tab Return
+
+# The registration data (Alt+D), the printer set-up over it.
 tecla alt+d
 foto dados-cadastrais
 tecla alt+u
@@ -238,6 +249,7 @@ espera "the printer set-up" bash -c "! [[ \$(xdotool getactivewindow getwindowna
 foto configurar-impressora
 tecla Escape
 espera_ativa "$principal"
+tecla Escape
 
 # Leave.
 tecla alt+s

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QScrollBar>
 #include <QPrintDialog>
@@ -15,6 +16,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QToolBar>
+#include <QTreeView>
 #include <QBoxLayout>
 
 namespace velix {
@@ -236,6 +238,15 @@ void ReportPreviewDialog::save()
     dialog.setNameFilters(filters);
     if (!m_document.proposedFileName().isEmpty())
         dialog.selectFile(m_document.proposedFileName());
+    // Wide enough for the folder's columns (name, size, kind, date) side by
+    // side, within the screen.
+    if (const QScreen *screen = this->screen()) {
+        const QSize area = screen->availableGeometry().size() * 9 / 10;
+        dialog.resize(dialog.sizeHint().expandedTo(QSize(860, 520)).boundedTo(area));
+    }
+    // Each column at least as wide as its heading.
+    if (auto *lista = dialog.findChild<QTreeView *>())
+        lista->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QString fileName = previewSaveFileName(dialog.selectedFiles().first(), dialog.selectedNameFilter());

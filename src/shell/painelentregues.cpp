@@ -62,6 +62,8 @@ PainelEntregues::PainelEntregues(QWidget *parent) : QFrame(parent)
     grdEntregues->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdEntregues->setSelectionMode(QAbstractItemView::SingleSelection);
     grdEntregues->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the list for its buttons; the arrows move between the books.
+    grdEntregues->setTabKeyNavigation(false);
     grdEntregues->verticalHeader()->hide();
     grdEntregues->horizontalHeader()->setStretchLastSection(true);
     connect(grdEntregues, &QTableWidget::cellDoubleClicked, this, [this] { emit abrirPedido(); });
@@ -72,6 +74,9 @@ PainelEntregues::PainelEntregues(QWidget *parent) : QFrame(parent)
     btnAbrirEntregue = nomeado(new QPushButton(QStringLiteral("Abrir o livro registrado"), this), "btnAbrirEntregue");
     btnFecharEntregues = nomeado(new QPushButton(QStringLiteral("Fechar - livros entregues"), this),
                                  "btnFecharEntregues");
+    // Enter on a button presses it, as in the other panels.
+    btnAbrirEntregue->setAutoDefault(true);
+    btnFecharEntregues->setAutoDefault(true);
     auto *botoes = new QHBoxLayout;
     botoes->addWidget(btnAbrirEntregue);
     botoes->addWidget(btnFecharEntregues);
