@@ -86,6 +86,53 @@ private slots:
         QVERIFY(rolagem->widget()->height() >= TFormRelatAdministrativo::AreaMinima.height());
         w->close();
     }
+
+    // On the scaled screen a panel that opens is brought into sight: its
+    // left and top edges always, its right edge where the panel fits the view.
+    void panelComesIntoSight_data()
+    {
+        QTest::addColumn<int>("qual");
+        QTest::newRow("Inconsistências Encontradas") << 0;
+        QTest::newRow("Livros entregues") << 1;
+    }
+
+    void panelComesIntoSight()
+    {
+        QFETCH(int, qual);
+        test::TempFolders pastas;
+        test::RecordingModal dialogos;
+        pastas.writeFile(QStringLiteral("program/KORVANTE.INI"),
+                         "IP DO SERVIDOR CENTRAL.........................: 10.0.0.5\r\n");
+        Programa p;
+        TFormRelatAdministrativo *w = p.janela();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        auto *rolagem = qobject_cast<QScrollArea *>(w->centralWidget());
+        QVERIFY(rolagem);
+        w->PainelLogin->hide();
+        w->PainelRelatorios->show();
+        rolagem->horizontalScrollBar()->setValue(0);
+        rolagem->verticalScrollBar()->setValue(0);
+        QWidget *painel = nullptr;
+        if (qual == 0) {
+            w->mostraInconsistencias(QStringLiteral("RELATÓRIO DE ERROS DE CONSISTÊNCIA"));
+            painel = w->pnl1;
+        } else {
+            w->mostraLivrosEntregues({});
+            painel = w->pnlEntregues;
+        }
+        QVERIFY(painel->isVisible());
+        const QRect vista = rolagem->viewport()->rect();
+        const auto lugar = [&] { return QRect(painel->mapTo(rolagem->viewport(), QPoint(0, 0)), painel->size()); };
+        QTRY_VERIFY(lugar().left() == 0 || (lugar().left() > 0 && lugar().right() <= vista.right()));
+        const QRect r = lugar();
+        QVERIFY2(r.left() >= 0 && r.top() >= 0, qPrintable(QStringLiteral("%1,%2").arg(r.x()).arg(r.y())));
+        if (r.width() <= vista.width())
+            QVERIFY2(r.right() <= vista.right(), qPrintable(QStringLiteral("%1 > %2").arg(r.right()).arg(vista.right())));
+        else
+            QCOMPARE(r.left(), 0);
+        w->close();
+    }
 };
 
 int main(int argc, char *argv[])
