@@ -65,7 +65,6 @@ PainelEntregues::PainelEntregues(QWidget *parent) : QFrame(parent)
     // Tab leaves the list for its buttons; the arrows move between the books.
     grdEntregues->setTabKeyNavigation(false);
     grdEntregues->verticalHeader()->hide();
-    grdEntregues->horizontalHeader()->setStretchLastSection(true);
     connect(grdEntregues, &QTableWidget::cellDoubleClicked, this, [this] { emit abrirPedido(); });
     lblSemEntregues = nomeado(new QLabel(QStringLiteral("Nenhum livro desta farmácia foi registrado como entregue."),
                                          this),
@@ -109,11 +108,20 @@ void PainelEntregues::mostra(const std::vector<EntregaRegistrada> &livros)
             grdEntregues->setItem(i, c, item);
         }
     }
-    grdEntregues->resizeColumnsToContents();
     lblSemEntregues->setVisible(livros.empty());
     btnAbrirEntregue->setEnabled(!livros.empty());
     setGeometry(Lugar);
     show();
+    // Each column as wide as its contents, the SHA-256 whole; the last one
+    // takes the room left, and the list scrolls across when they do not fit.
+    layout()->activate();
+    grdEntregues->resizeColumnsToContents();
+    const int ultima = grdEntregues->columnCount() - 1;
+    int largura = 0;
+    for (int c = 0; c <= ultima; ++c)
+        largura += grdEntregues->columnWidth(c);
+    if (const int sobra = grdEntregues->viewport()->width() - largura; sobra > 0)
+        grdEntregues->setColumnWidth(ultima, grdEntregues->columnWidth(ultima) + sobra);
     raise();
     if (!livros.empty()) {
         grdEntregues->selectRow(0);

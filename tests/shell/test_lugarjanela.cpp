@@ -6,6 +6,7 @@
 #include "shell/application.h"
 #include "shell/formrelatadministrativo.h"
 #include "shell/lugarjanela.h"
+#include "shell/painelentregues.h"
 #include "shell/startup.h"
 #include "tempfolders.h"
 
@@ -13,6 +14,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -118,8 +120,24 @@ private slots:
             w->mostraInconsistencias(QStringLiteral("RELATÓRIO DE ERROS DE CONSISTÊNCIA"));
             painel = w->pnl1;
         } else {
-            w->mostraLivrosEntregues({});
+            EntregaRegistrada e;
+            e.id = 1;
+            e.ano = 2026;
+            e.mes = 11;
+            e.registradoEm = QDateTime(QDate(2026, 12, 1), QTime(9, 0));
+            e.usuario = QStringLiteral("DEMO");
+            e.estacao = QStringLiteral("01");
+            e.linhas = 8;
+            e.substitui = e.substituido = true;
+            e.sha256 = QStringLiteral("8e3b08f3fd0b328ba4f99a302e804e5661643e0080671ef9c1219016a69b82be");
+            w->mostraLivrosEntregues({e});
             painel = w->pnlEntregues;
+            // Every column shows its whole text; the list scrolls across.
+            QTableWidget *grade = w->pnlEntregues->grdEntregues;
+            for (int c = 0; c < grade->columnCount(); ++c)
+                QVERIFY2(grade->columnWidth(c) > grade->fontMetrics().horizontalAdvance(grade->item(0, c)->text()),
+                         qPrintable(grade->item(0, c)->text()));
+            QVERIFY(grade->horizontalScrollBar()->maximum() > 0);
         }
         QVERIFY(painel->isVisible());
         const QRect vista = rolagem->viewport()->rect();
