@@ -17,8 +17,11 @@
 # settle. The screen has settled when in the last two seconds it showed one
 # picture, or two taking turns (a text cursor blinks); of those two, the one
 # whose checksum sorts first is kept, so a blinking cursor is shown or not the same way in
-# every run. A step that does not come within 60 s stops the run with its
-# name (the pictures taken so far stay, with falha.png, the screen then).
+# every run. The one picture seen to change between runs is the SHA-256 of the
+# registered PDF (the registration's message, "Livros entregues"): the PDF
+# written for the same book does not always have the same bytes. A step that
+# does not come within 60 s stops the run with its name (the pictures taken so
+# far stay, with falha.png, the screen then).
 # Needs xvfb, xdotool, imagemagick, openbox, faketime and x11-utils
 # (scripts/install-deps.sh installs them).
 set -euo pipefail
