@@ -9,6 +9,8 @@ PKGS=(
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
   xvfb xauth poppler-utils fonts-dejavu-core fonts-liberation2
   clang libclang-rt-14-dev
+  # the pictures of the real window (tools/telas.sh)
+  xdotool imagemagick openbox faketime x11-utils
 )
 
 missing=()

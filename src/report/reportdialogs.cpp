@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QScrollBar>
 #include <QPrintDialog>
@@ -15,7 +16,8 @@
 #include <QScreen>
 #include <QTimer>
 #include <QToolBar>
-#include <QVBoxLayout>
+#include <QTreeView>
+#include <QBoxLayout>
 
 namespace velix {
 namespace {
@@ -57,7 +59,7 @@ ReportPreviewDialog::ReportPreviewDialog(const ReportDocument &document, const P
     m_view = new ReportPageView(document, m_printer.pageLayout(), this);
     connect(m_view, &ReportPageView::previewChanged, this, &ReportPreviewDialog::updatePageLabel);
 
-    auto *bar = new QToolBar(this);
+    auto *bar = m_bar = new QToolBar(this);
     auto add = [&](const QString &text, QList<QKeySequence> keys, auto slot) {
         QAction *a = bar->addAction(text);
         a->setShortcuts(keys);
@@ -104,15 +106,22 @@ ReportPreviewDialog::ReportPreviewDialog(const ReportDocument &document, const P
     });
     m_pageLabel = new QLabel(bar);
     m_pageLabel->setContentsMargins(12, 0, 12, 0);
+    m_pageLabel->setAlignment(Qt::AlignCenter);
+    // As wide as its widest text, so that the buttons stay where they are
+    // while the user pages and zooms.
+    m_pageLabel->setMinimumWidth(m_pageLabel->fontMetrics().horizontalAdvance(
+                                     previewPageText(m_view->pageCount(), m_view->pageCount(), 888))
+                                 + 24);
     bar->addWidget(m_pageLabel);
     bar->addSeparator();
     add(QStringLiteral("Fechar"), {QKeySequence(Qt::Key_Escape)}, &QDialog::reject);
+    m_barWidthAcross = bar->sizeHint().width();
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(bar);
-    layout->addWidget(m_view, 1);
+    m_layout = new QBoxLayout(QBoxLayout::TopToBottom, this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    m_layout->addWidget(bar);
+    m_layout->addWidget(m_view, 1);
 
     // It opens with the page's width filling the window; the percentage
     // follows the window's size.
@@ -147,6 +156,22 @@ bool ReportPreviewDialog::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void ReportPreviewDialog::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    arrangeToolBar();
+}
+
+void ReportPreviewDialog::arrangeToolBar()
+{
+    const bool across = width() >= m_barWidthAcross;
+    const Qt::Orientation orientation = across ? Qt::Horizontal : Qt::Vertical;
+    if (m_bar->orientation() == orientation)
+        return;
+    m_bar->setOrientation(orientation);
+    m_layout->setDirection(across ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
 }
 
 void ReportPreviewDialog::updatePageLabel()
@@ -213,6 +238,15 @@ void ReportPreviewDialog::save()
     dialog.setNameFilters(filters);
     if (!m_document.proposedFileName().isEmpty())
         dialog.selectFile(m_document.proposedFileName());
+    // Wide enough for the folder's columns (name, size, kind, date) side by
+    // side, within the screen.
+    if (const QScreen *screen = this->screen()) {
+        const QSize area = screen->availableGeometry().size() * 9 / 10;
+        dialog.resize(dialog.sizeHint().expandedTo(QSize(860, 520)).boundedTo(area));
+    }
+    // Each column at least as wide as its heading.
+    if (auto *lista = dialog.findChild<QTreeView *>())
+        lista->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QString fileName = previewSaveFileName(dialog.selectedFiles().first(), dialog.selectedNameFilter());

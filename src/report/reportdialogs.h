@@ -7,7 +7,9 @@
 #include <QDialog>
 #include <QPrinter>
 
+class QBoxLayout;
 class QLabel;
+class QToolBar;
 class QWidget;
 
 namespace velix {
@@ -33,7 +35,10 @@ QString previewPageText(int page, int pages, int zoomPercent);
 /// job is the document's jobTitle(); saving proposes its proposedFileName().
 /// Keys: Ctrl+P print, Ctrl+S save, + and - zoom, Ctrl+0 real size, Ctrl+1
 /// whole page, Ctrl+2 page width, PgUp/PgDn page, Home/End first/last page,
-/// Esc close.
+/// Esc close. The toolbar lies across the top while all its buttons fit the
+/// window's width; on a narrower window (a screen of 1024 pixels, one scaled
+/// by two) it stands at the left, a button a line, so that no command hides
+/// behind the toolbar's extension button.
 class ReportPreviewDialog : public QDialog {
     Q_OBJECT
 public:
@@ -53,14 +58,19 @@ public slots:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void updatePageLabel();
+    void arrangeToolBar();
 
     const ReportDocument &m_document;
     QPrinter m_printer;
     ReportPageView *m_view;
+    QToolBar *m_bar;
+    QBoxLayout *m_layout;
     QLabel *m_pageLabel;
+    int m_barWidthAcross = 0;   ///< the width the toolbar needs across the top
     bool m_moved = false;   ///< the user has paged, zoomed or gone to an end
 };
 

@@ -39,6 +39,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QScreen>
 #include <QShortcut>
@@ -360,6 +361,32 @@ void TFormRelatAdministrativo::criaPaineis()
             setBotaoCancelar(nullptr);
         PainelRelatorios->show();
     });
+
+    // On a screen smaller than the window the area scrolls: a panel that
+    // opens is brought into sight.
+    for (QWidget *painel : {static_cast<QWidget *>(pnl1), static_cast<QWidget *>(PainelTermometro),
+                            static_cast<QWidget *>(pnlEntregues), static_cast<QWidget *>(PainelConfigLivro),
+                            static_cast<QWidget *>(PainelLogin)})
+        painel->installEventFilter(this);
+}
+
+void TFormRelatAdministrativo::mostraPainelInteiro(QWidget *painel)
+{
+    if (!painel->isVisible())
+        return;
+    const QRect r(painel->mapTo(m_areaCliente, QPoint(0, 0)), painel->size());
+    // The panel's far edge in sight, then its near edge (which wins when the
+    // panel is larger than the view).
+    const auto traz = [](QScrollBar *barra, int inicio, int fim, int vista) {
+        int valor = barra->value();
+        if (fim > valor + vista)
+            valor = fim - vista;
+        if (inicio < valor)
+            valor = inicio;
+        barra->setValue(valor);
+    };
+    traz(m_rolagem->horizontalScrollBar(), r.left(), r.right() + 1, m_rolagem->viewport()->width());
+    traz(m_rolagem->verticalScrollBar(), r.top(), r.bottom() + 1, m_rolagem->viewport()->height());
 }
 
 // ---------------------------------------------------------------------------
@@ -461,6 +488,10 @@ bool TFormRelatAdministrativo::eventFilter(QObject *watched, QEvent *e)
             a->trigger();
         }
         return r;
+    }
+    if (e->type() == QEvent::Show && watched != mm1 && watched->isWidgetType()) {
+        auto *painel = static_cast<QWidget *>(watched);
+        QTimer::singleShot(0, painel, [this, painel] { mostraPainelInteiro(painel); });
     }
     return QMainWindow::eventFilter(watched, e);
 }

@@ -177,6 +177,9 @@ public:
 protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    /// Scrolls the client area so that `painel` is in sight (its top-left
+    /// corner when it is larger than the view).
+    void mostraPainelInteiro(QWidget *painel);
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 

@@ -62,8 +62,9 @@ PainelEntregues::PainelEntregues(QWidget *parent) : QFrame(parent)
     grdEntregues->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdEntregues->setSelectionMode(QAbstractItemView::SingleSelection);
     grdEntregues->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the list for its buttons; the arrows move between the books.
+    grdEntregues->setTabKeyNavigation(false);
     grdEntregues->verticalHeader()->hide();
-    grdEntregues->horizontalHeader()->setStretchLastSection(true);
     connect(grdEntregues, &QTableWidget::cellDoubleClicked, this, [this] { emit abrirPedido(); });
     lblSemEntregues = nomeado(new QLabel(QStringLiteral("Nenhum livro desta farmácia foi registrado como entregue."),
                                          this),
@@ -72,6 +73,9 @@ PainelEntregues::PainelEntregues(QWidget *parent) : QFrame(parent)
     btnAbrirEntregue = nomeado(new QPushButton(QStringLiteral("Abrir o livro registrado"), this), "btnAbrirEntregue");
     btnFecharEntregues = nomeado(new QPushButton(QStringLiteral("Fechar - livros entregues"), this),
                                  "btnFecharEntregues");
+    // Enter on a button presses it, as in the other panels.
+    btnAbrirEntregue->setAutoDefault(true);
+    btnFecharEntregues->setAutoDefault(true);
     auto *botoes = new QHBoxLayout;
     botoes->addWidget(btnAbrirEntregue);
     botoes->addWidget(btnFecharEntregues);
@@ -104,11 +108,20 @@ void PainelEntregues::mostra(const std::vector<EntregaRegistrada> &livros)
             grdEntregues->setItem(i, c, item);
         }
     }
-    grdEntregues->resizeColumnsToContents();
     lblSemEntregues->setVisible(livros.empty());
     btnAbrirEntregue->setEnabled(!livros.empty());
     setGeometry(Lugar);
     show();
+    // Each column as wide as its contents, the SHA-256 whole; the last one
+    // takes the room left, and the list scrolls across when they do not fit.
+    layout()->activate();
+    grdEntregues->resizeColumnsToContents();
+    const int ultima = grdEntregues->columnCount() - 1;
+    int largura = 0;
+    for (int c = 0; c <= ultima; ++c)
+        largura += grdEntregues->columnWidth(c);
+    if (const int sobra = grdEntregues->viewport()->width() - largura; sobra > 0)
+        grdEntregues->setColumnWidth(ultima, grdEntregues->columnWidth(ultima) + sobra);
     raise();
     if (!livros.empty()) {
         grdEntregues->selectRow(0);

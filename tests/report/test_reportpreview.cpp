@@ -16,8 +16,14 @@
 #include <QToolBar>
 #include <QPrinter>
 #include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 
+#include <optional>
+
+#include "telaoffscreen.h"
 #include "tempfolders.h"
 
 using namespace velix;
@@ -138,6 +144,73 @@ private slots:
         QTest::keyClick(&dialog, Qt::Key_Escape);
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QVERIFY(!dialog.isVisible());
+    }
+
+    // Every command of the toolbar is in sight on the screens the pharmacy
+    // has: 1024x768, 1280x1024 and 1280x1024 scaled by two (640x512 for the
+    // window); none behind the toolbar's extension button, also with the
+    // book's own command. Where the buttons do not fit across the top, the
+    // toolbar stands at the left.
+    void toolBarInSight_data()
+    {
+        QTest::addColumn<QSize>("window");   // empty: the screen's available area
+        QTest::addColumn<bool>("bookCommand");
+        QTest::addColumn<Qt::Orientations>("orientation");   // where the toolbar may lie
+        const Qt::Orientations either = Qt::Horizontal | Qt::Vertical;
+        QTest::newRow("1024x768") << QSize() << false << either;
+        QTest::newRow("1024x768, the book's command") << QSize() << true << either;
+        QTest::newRow("scaled by two, the book's command") << QSize(640, 512) << true << Qt::Orientations(Qt::Vertical);
+        QTest::newRow("1280x1024, the book's command") << QSize(1280, 1024) << true << either;
+        QTest::newRow("2400x1200: across the top") << QSize(2400, 1200) << true << Qt::Orientations(Qt::Horizontal);
+    }
+
+    void toolBarInSight()
+    {
+        QFETCH(QSize, window);
+        QFETCH(bool, bookCommand);
+        QFETCH(Qt::Orientations, orientation);
+        QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry().size(), QSize(1024, 768));
+        std::optional<PreviewActionScope> command;
+        if (bookCommand)
+            command.emplace(PreviewAction{QStringLiteral("Registrar entrega do livro"), [](const ReportDocument &) {}});
+        const RenderedReport doc = book(80);
+        ReportPreviewDialog dialog(doc, PrinterChoice());
+        // Maximised on the screen as the window's modal seam shows it, or a
+        // window of the size given.
+        if (window.isEmpty()) {
+            dialog.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+        } else {
+            dialog.setWindowState(Qt::WindowNoState);
+            dialog.setGeometry(QRect(QPoint(0, 0), window));
+        }
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTRY_COMPARE(dialog.size(), window.isEmpty() ? QSize(1024, 768) : window);
+        QToolBar *bar = dialog.findChild<QToolBar *>();
+        QVERIFY(orientation.testFlag(bar->orientation()));
+        const QRect inside = dialog.rect();
+        QVERIFY(inside.contains(bar->geometry()));
+        QVERIFY(inside.contains(dialog.view()->geometry()));
+        QVERIFY(!bar->geometry().intersects(dialog.view()->geometry()));
+        for (QToolButton *b : bar->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly))
+            if (b->objectName() == QLatin1String("qt_toolbar_ext_button"))
+                QVERIFY2(!b->isVisible(), "the extension button is shown");
+        QStringList seen;
+        for (QAction *a : bar->actions()) {
+            QWidget *w = bar->widgetForAction(a);
+            QVERIFY(w);
+            QVERIFY2(w->isVisible(), qPrintable(a->text()));
+            QVERIFY2(bar->rect().contains(w->geometry()), qPrintable(a->text()));
+            if (!a->text().isEmpty())
+                seen << a->text();
+            // A button shows its whole caption.
+            if (auto *b = qobject_cast<QToolButton *>(w))
+                QVERIFY2(b->width() >= b->sizeHint().width(), qPrintable(a->text()));
+        }
+        QCOMPARE(seen.size(), bookCommand ? 13 : 12);
+        // The page label shows its whole text.
+        for (const QLabel *l : bar->findChildren<QLabel *>())
+            QVERIFY2(l->contentsRect().width() >= l->fontMetrics().horizontalAdvance(l->text()), qPrintable(l->text()));
     }
 
     // A long book opens with its first page painted alone; paging through
@@ -335,5 +408,16 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestReportPreview)
+int main(int argc, char *argv[])
+{
+    // One screen of 1024x768, the smallest the pharmacy's windows are made for.
+    QTemporaryDir dir;
+    if (!velix::test::usaTelaOffscreen(dir.path(), 1024, 768))
+        return 1;
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestReportPreview test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_reportpreview.moc"

@@ -6,6 +6,7 @@
 #include "shell/application.h"
 #include "shell/formrelatadministrativo.h"
 #include "shell/lugarjanela.h"
+#include "shell/painelentregues.h"
 #include "shell/startup.h"
 #include "tempfolders.h"
 
@@ -13,6 +14,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -84,6 +86,69 @@ private slots:
         // The work area keeps the room its panels need.
         QVERIFY(rolagem->widget()->width() >= TFormRelatAdministrativo::AreaMinima.width());
         QVERIFY(rolagem->widget()->height() >= TFormRelatAdministrativo::AreaMinima.height());
+        w->close();
+    }
+
+    // On the scaled screen a panel that opens is brought into sight: its
+    // left and top edges always, its right edge where the panel fits the view.
+    void panelComesIntoSight_data()
+    {
+        QTest::addColumn<int>("qual");
+        QTest::newRow("Inconsistências Encontradas") << 0;
+        QTest::newRow("Livros entregues") << 1;
+    }
+
+    void panelComesIntoSight()
+    {
+        QFETCH(int, qual);
+        test::TempFolders pastas;
+        test::RecordingModal dialogos;
+        pastas.writeFile(QStringLiteral("program/KORVANTE.INI"),
+                         "IP DO SERVIDOR CENTRAL.........................: 10.0.0.5\r\n");
+        Programa p;
+        TFormRelatAdministrativo *w = p.janela();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        auto *rolagem = qobject_cast<QScrollArea *>(w->centralWidget());
+        QVERIFY(rolagem);
+        w->PainelLogin->hide();
+        w->PainelRelatorios->show();
+        rolagem->horizontalScrollBar()->setValue(0);
+        rolagem->verticalScrollBar()->setValue(0);
+        QWidget *painel = nullptr;
+        if (qual == 0) {
+            w->mostraInconsistencias(QStringLiteral("RELATÓRIO DE ERROS DE CONSISTÊNCIA"));
+            painel = w->pnl1;
+        } else {
+            EntregaRegistrada e;
+            e.id = 1;
+            e.ano = 2026;
+            e.mes = 11;
+            e.registradoEm = QDateTime(QDate(2026, 12, 1), QTime(9, 0));
+            e.usuario = QStringLiteral("DEMO");
+            e.estacao = QStringLiteral("01");
+            e.linhas = 8;
+            e.substitui = e.substituido = true;
+            e.sha256 = QStringLiteral("8e3b08f3fd0b328ba4f99a302e804e5661643e0080671ef9c1219016a69b82be");
+            w->mostraLivrosEntregues({e});
+            painel = w->pnlEntregues;
+            // Every column shows its whole text; the list scrolls across.
+            QTableWidget *grade = w->pnlEntregues->grdEntregues;
+            for (int c = 0; c < grade->columnCount(); ++c)
+                QVERIFY2(grade->columnWidth(c) > grade->fontMetrics().horizontalAdvance(grade->item(0, c)->text()),
+                         qPrintable(grade->item(0, c)->text()));
+            QVERIFY(grade->horizontalScrollBar()->maximum() > 0);
+        }
+        QVERIFY(painel->isVisible());
+        const QRect vista = rolagem->viewport()->rect();
+        const auto lugar = [&] { return QRect(painel->mapTo(rolagem->viewport(), QPoint(0, 0)), painel->size()); };
+        QTRY_VERIFY(lugar().left() == 0 || (lugar().left() > 0 && lugar().right() <= vista.right()));
+        const QRect r = lugar();
+        QVERIFY2(r.left() >= 0 && r.top() >= 0, qPrintable(QStringLiteral("%1,%2").arg(r.x()).arg(r.y())));
+        if (r.width() <= vista.width())
+            QVERIFY2(r.right() <= vista.right(), qPrintable(QStringLiteral("%1 > %2").arg(r.right()).arg(vista.right())));
+        else
+            QCOMPARE(r.left(), 0);
         w->close();
     }
 };

@@ -13,21 +13,29 @@
 #include "shell/formrelatadministrativo.h"
 #include "shell/startup.h"
 #include "book/inconsistencias.h"
+#include "report/reportdialogs.h"
+#include "report/reportpageview.h"
 #include "fbfixture.h"
 #include "tempfolders.h"
 
 #include <QAction>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTimer>
+#include <QToolBar>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 using namespace velix;
@@ -65,6 +73,22 @@ bool ativa(QWidget *w)
 void digita(const QString &texto)
 {
     QTest::keyClicks(QApplication::focusWidget(), texto);
+}
+
+// Runs `acao` on the next modal dialog of type T as soon as it is open.
+template <typename T>
+void quandoAbrir(std::function<void(T *)> acao)
+{
+    auto *relogio = new QTimer;
+    relogio->setInterval(20);
+    QObject::connect(relogio, &QTimer::timeout, [relogio, acao] {
+        if (auto *d = qobject_cast<T *>(QApplication::activeModalWidget())) {
+            relogio->stop();
+            relogio->deleteLater();
+            acao(d);
+        }
+    });
+    relogio->start();
 }
 
 } // namespace
@@ -233,6 +257,50 @@ private slots:
         tecla(Qt::Key_Return);
         QVERIFY(!w->pnl1->isVisible());
 
+        // The official book in the real preview, by keyboard: every command
+        // in sight on this 1024x768 screen; End and Home; Ctrl+P opens the
+        // print dialog on the book's job (Escape leaves it); Ctrl+S saves the
+        // PDF where the user chooses; Escape closes the preview.
+        const QString pdfDoPreview = pastas->base() + QStringLiteral("/salvo-no-preview.pdf");
+        QString trabalhoImpresso, arquivoProposto;
+        int previewsReais = 0;
+        dialogos->onPreview = [&](const ReportDocument &livro) {
+            if (previewsReais++)
+                return;
+            ReportPreviewDialog preview(livro, PrinterChoice(), w);
+            preview.setGeometry(w->screen()->availableGeometry());
+            preview.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&preview));
+            QToolBar *barra = preview.findChild<QToolBar *>();
+            QVERIFY(barra);
+            for (QAction *a : barra->actions())
+                QVERIFY2(barra->widgetForAction(a) && barra->widgetForAction(a)->isVisible(), qPrintable(a->text()));
+            QTest::keyClick(&preview, Qt::Key_End);
+            QCOMPARE(preview.view()->currentPage(), preview.view()->pageCount());
+            QTest::keyClick(&preview, Qt::Key_Home);
+            QCOMPARE(preview.view()->currentPage(), 1);
+            quandoAbrir<QPrintDialog>([&](QPrintDialog *d) {
+                trabalhoImpresso = d->printer()->docName();
+                QTest::keyClick(d, Qt::Key_Escape);
+            });
+            QTest::keyClick(&preview, Qt::Key_P, Qt::ControlModifier);
+            // The offscreen platform does not give the activation back.
+            QApplication::setActiveWindow(&preview);
+            QVERIFY(QTest::qWaitForWindowActive(&preview));
+            quandoAbrir<QFileDialog>([&](QFileDialog *d) {
+                arquivoProposto = QFileInfo(d->selectedFiles().value(0)).fileName();
+                // The file name typed over the one proposed, then Enter.
+                auto *nome = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                QVERIFY(nome);
+                nome->setText(pdfDoPreview);
+                QTest::keyClick(nome, Qt::Key_Return);
+            });
+            QTest::keyClick(&preview, Qt::Key_S, Qt::ControlModifier);
+            QVERIFY(preview.isVisible());
+            QTest::keyClick(&preview, Qt::Key_Escape);
+            QCOMPARE(preview.result(), int(QDialog::Rejected));
+        };
+
         // Print and save the PDF: Alt+L, M, V, then the detailed book.
         QTest::keyClick(w, Qt::Key_L, Qt::AltModifier);
         tecla(Qt::Key_M);
@@ -249,6 +317,13 @@ private slots:
         QCOMPARE(dialogos->previewFileNames.at(1), QStringLiteral("livro-b2-2026-11.pdf"));
         QVERIFY(QFile::exists(dialogos->saveEachPreviewTo));
         QVERIFY(dialogos->errors.isEmpty());
+        dialogos->onPreview = nullptr;
+        QCOMPARE(previewsReais, 2);
+        QCOMPARE(trabalhoImpresso, titulo);
+        QCOMPARE(arquivoProposto, QStringLiteral("livro-b2-2026-11.pdf"));
+        QFile salvo(pdfDoPreview);
+        QVERIFY(salvo.open(QIODevice::ReadOnly));
+        QVERIFY(salvo.read(5) == "%PDF-");
 
         // F10 opens the menu bar; Escape leaves it.
         tecla(Qt::Key_F10);
