@@ -32,6 +32,7 @@ namespace velix::report {
 struct DrawItem {
     enum Kind : quint8 { Text, Line, Rect };
     Kind kind = Text;
+    bool pageCount = false;   ///< while laying out: the text holds the page count still to be known
     Align align = Align::Left;
     qint16 fillGray = -1;     ///< Rect: 0-255 fill, -1 none
     quint16 font = 0;         ///< Text: index into LaidOutReport::fonts
