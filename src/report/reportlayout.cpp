@@ -100,9 +100,7 @@ private:
             if (m_y + height > m_contentBottom + epsilon && m_y > m_pageContentTop + epsilon)
                 startPage();
             const double top = summary->atBottom ? std::max(m_y, m_contentBottom - height) : m_y;
-            translate(items, top);
-            append(items);
-            m_y = top + height;
+            placeItems(items, height, top);
         }
 
         const int pages = int(m_out.pages.size());
@@ -241,9 +239,83 @@ private:
         const double height = placeBand(band, out);
         if (m_y + height > m_contentBottom + epsilon && m_y > m_pageContentTop + epsilon)
             startPage();
-        translate(out, m_y);
-        append(out);
-        m_y += height;
+        placeItems(out, height, m_y);
+    }
+
+    // Places a band's items (laid out with its top at 0, `height` tall) with
+    // its top at `top` of the current page. A band taller than what is left
+    // of the page goes on over the next pages, below their page header: each
+    // text line on the first page where it fits whole above the footer (what
+    // lies below it moving down with it), boxes and lines cut at the pages'
+    // ends. Leaves m_y below the band.
+    void placeItems(std::vector<DrawItem> &items, double height, double top)
+    {
+        if (top + height <= m_contentBottom + epsilon) {
+            translate(items, top);
+            append(items);
+            m_y = top + height;
+            return;
+        }
+        // Where each page's part of the band starts, in the band and on its page.
+        struct Part {
+            double bandY;
+            double pageY;
+        };
+        std::vector<Part> parts{{0, top}};
+        std::vector<std::pair<double, double>> lines;   // the text lines' tops and bottoms
+        for (const DrawItem &item : items)
+            if (item.kind == DrawItem::Text)
+                lines.emplace_back(item.rect.top(), item.rect.bottom());
+        std::sort(lines.begin(), lines.end());
+        for (const auto &[lineTop, lineBottom] : lines) {
+            const Part &part = parts.back();
+            const double y = lineTop - part.bandY + part.pageY;
+            // A line taller than a page takes a page of its own.
+            if (lineBottom - part.bandY + part.pageY > m_contentBottom + epsilon && y > part.pageY + epsilon
+                && lineTop > part.bandY + epsilon)
+                parts.push_back({lineTop, m_laterContentTop});
+        }
+        const auto partOf = [&](double bandY) {
+            size_t k = 0;
+            while (k + 1 < parts.size() && parts[k + 1].bandY <= bandY + epsilon)
+                ++k;
+            return k;
+        };
+        std::vector<std::vector<DrawItem>> onPage(parts.size());
+        for (DrawItem &item : items) {
+            if (item.kind == DrawItem::Text) {
+                const Part &part = parts[partOf(item.rect.top())];
+                item.rect.translate(0, part.pageY - part.bandY);
+                onPage[size_t(&part - parts.data())].push_back(std::move(item));
+                continue;
+            }
+            // A box or a line: its piece on each page it crosses.
+            const double from = std::min(item.rect.top(), item.rect.bottom());
+            const double to = std::max(item.rect.top(), item.rect.bottom());
+            for (size_t k = partOf(from); k < parts.size(); ++k) {
+                const double start = std::max(from, parts[k].bandY);
+                const double pageEnd = parts[k].bandY + (m_contentBottom - parts[k].pageY);
+                const double end = std::min(to, k + 1 < parts.size() ? std::min(parts[k + 1].bandY, pageEnd) : to);
+                if (start > to || (k > partOf(from) && start >= to))
+                    break;
+                DrawItem piece = item;
+                const double shift = parts[k].pageY - parts[k].bandY;
+                if (item.kind == DrawItem::Rect) {
+                    piece.rect = QRectF(item.rect.left(), start + shift, item.rect.width(), std::max(0.0, end - start));
+                } else {
+                    const bool down = item.rect.top() <= item.rect.bottom();
+                    piece.rect.setTop((down ? start : end) + shift);
+                    piece.rect.setBottom((down ? end : start) + shift);
+                }
+                onPage[k].push_back(std::move(piece));
+            }
+        }
+        for (size_t k = 0; k < parts.size(); ++k) {
+            if (k > 0)
+                startPage();
+            append(onPage[k]);
+        }
+        m_y = height - parts.back().bandY + parts.back().pageY;
     }
 
     static void translate(std::vector<DrawItem> &items, double dy)
