@@ -241,7 +241,7 @@ Field &ClientDataSet::fieldByName(const QString &name)
 
 void ClientDataSet::fetch()
 {
-    const QueryResult result = m_statement->connection().select(m_statement->commandText());
+    QueryResult result = m_statement->connection().select(m_statement->commandText());
     const auto &cols = m_table->columns;
     bool same = result.columns.size() == cols.size();
     for (size_t i = 0; same && i < cols.size(); ++i)
@@ -259,17 +259,18 @@ void ClientDataSet::fetch()
     }
     std::vector<std::unique_ptr<Record>> rows;
     rows.reserve(result.rows.size());
-    for (const std::vector<Value> &r : result.rows) {
+    // The rows' values are taken over, each converted to its field's type
+    // where it is not already.
+    for (std::vector<Value> &r : result.rows) {
         auto rec = std::make_unique<Record>();
-        rec->values.reserve(cols.size());
         for (size_t i = 0; i < cols.size(); ++i) {
-            const Value &v = r[i];
+            Value &v = r[i];
             const bool exact = v.isNull() || result.columns[i].type == cols[i].type
                                || (cols[i].type == FieldType::FixedText || cols[i].type == FieldType::Text);
-            rec->values.push_back(exact && cols[i].type != FieldType::Decimal
-                                      ? v
-                                      : detail::convertTo(v, cols[i].type, 0, cols[i].scale));
+            if (!exact || cols[i].type == FieldType::Decimal)
+                v = detail::convertTo(v, cols[i].type, 0, cols[i].scale);
         }
+        rec->values = std::move(r);
         rec->original = rec->values;
         rows.push_back(std::move(rec));
     }

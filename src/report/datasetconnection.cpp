@@ -45,13 +45,22 @@ QVariant DataSetConnection::value(const QString &name) const
     if (eof())
         return {};
     Field *field = this->field(name);
-    if (!field || field->isNull())
+    if (!field)
+        return {};
+    // A value already of its field's kind is handed out as it is; any other
+    // goes through the field's own reader.
+    const Value value = field->value();
+    if (value.isNull())
         return {};
     switch (field->dataType()) {
-    case FieldType::Date: return field->asDate();
-    case FieldType::Timestamp: return field->asDateTime();
-    case FieldType::Integer: return field->asInteger();
-    default: return field->asString();
+    case FieldType::Date:
+        return value.kind() == Value::Kind::Date ? QVariant(value.dateValue()) : QVariant(field->asDate());
+    case FieldType::Timestamp:
+        return value.kind() == Value::Kind::Timestamp ? QVariant(value.timestampValue()) : QVariant(field->asDateTime());
+    case FieldType::Integer:
+        return value.kind() == Value::Kind::Integer ? QVariant(value.integerValue()) : QVariant(field->asInteger());
+    default:
+        return value.kind() == Value::Kind::Text ? QVariant(value.textValue()) : QVariant(field->asString());
     }
 }
 

@@ -1,5 +1,7 @@
 #include "report/reportlayout.h"
 
+#include "report/textwrap.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QFont>
@@ -7,7 +9,7 @@
 
 #include <algorithm>
 #include <array>
-#include <unordered_map>
+
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -15,353 +17,7 @@
 namespace velix::report {
 namespace {
 
-// Stands for the page count while pages are still being laid out.
-constexpr QChar pagesMarker(0x0001);
 constexpr double epsilon = 0.01;
-
-// FNV-1a: the measuring caches' texts are short and the caches private.
-size_t textHash(QStringView text, size_t seed = 0) noexcept
-{
-    size_t h = 1469598103934665603ULL ^ seed;
-    for (const QChar c : text) {
-        h ^= c.unicode();
-        h *= 1099511628211ULL;
-    }
-    return h;
-}
-
-// A text as a key of the measuring caches, found by a view of it too.
-struct TextHash {
-    using is_transparent = void;
-    size_t operator()(QStringView text) const noexcept { return textHash(text); }
-    size_t operator()(const QString &text) const noexcept { return textHash(text); }
-};
-struct TextEqual {
-    using is_transparent = void;
-    bool operator()(QStringView a, QStringView b) const noexcept { return a == b; }
-};
-
-double advance(const QFontMetricsF &metrics, const QString &text)
-{
-    if (text.contains(pagesMarker)) {
-        QString sample = text;
-        sample.replace(pagesMarker, QStringLiteral("000"));
-        return metrics.horizontalAdvance(sample);
-    }
-    return metrics.horizontalAdvance(text);
-}
-
-// Widths of texts in one font, from the widths of their characters and of
-// the pairs of characters next to each other. Shaping is all but additive: a
-// text's width is the sum of its glyphs' advances, changed only between
-// neighbours (kerning, a ligature of two). An estimate from the pieces is
-// therefore within a fraction of an em of the true width; the breaking rule
-// asks for the true width only when an estimate lies that close to the
-// line's width, so a line costs at most about one shaping pass instead of
-// one per word or per character, and the lines come out exactly as when
-// every candidate is measured whole.
-class TextMeasure {
-public:
-    explicit TextMeasure(const QFontMetricsF &metrics)
-        : m_metrics(metrics), m_space(advance(metrics, QStringLiteral(" "))),
-          m_margin(0.25 * std::max(metrics.height(), 0.1) + 0.05)
-    {
-    }
-
-    double margin() const { return m_margin; }
-    double space() const { return m_space; }
-
-    double exact(QStringView text) const { return advance(m_metrics, text.toString()); }
-
-    // A word's width, estimated from its characters: a word too long to fit
-    // in `width` anyway is not remembered.
-    double word(QStringView word, double width)
-    {
-        if (word.size() > longWord) {
-            const double estimate = estimated(word);
-            if (estimate > 2 * width + 10 * m_margin)
-                return estimate;
-            return exact(word);
-        }
-        if (const auto it = m_words.find(word); it != m_words.end())
-            return it->second;
-        if (m_words.size() > maxWords)
-            m_words.clear();
-        double w = estimated(word);
-        if (w < 0)
-            w = exact(word);
-        m_words.emplace(word.toString(), w);
-        return w;
-    }
-
-    double character(QChar c)
-    {
-        const char16_t u = c.unicode();
-        if (u < 256) {
-            if (m_latin[u] < 0)
-                m_latin[u] = exact(QStringView(&c, 1));
-            return m_latin[u];
-        }
-        if (const auto it = m_chars.constFind(c); it != m_chars.constEnd())
-            return it.value();
-        const double w = exact(QStringView(&c, 1));
-        m_chars.insert(c, w);
-        return w;
-    }
-
-    // How joining `a` and `b` changes the sum of their own widths.
-    double pair(QChar a, QChar b)
-    {
-        const quint32 key = (quint32(a.unicode()) << 16) | b.unicode();
-        if (const auto it = m_pairs.constFind(key); it != m_pairs.constEnd())
-            return it.value();
-        double k = 0;
-        if (!a.isSurrogate() && !b.isSurrogate()) {
-            const QChar both[2] = {a, b};
-            k = exact(QStringView(both, 2)) - character(a) - character(b);
-        }
-        m_pairs.insert(key, k);
-        return k;
-    }
-
-    // The width of a text from its characters and their pairs; -1 for a
-    // text with characters outside the basic plane, which is measured whole.
-    double estimated(QStringView text)
-    {
-        double w = 0;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const QChar c = text.at(i);
-            if (c.isSurrogate())
-                return -1;
-            w += character(c) + (i > 0 ? pair(text.at(i - 1), c) : 0);
-        }
-        return w;
-    }
-
-private:
-    static constexpr qsizetype longWord = 512;
-    // Small enough to stay in the processor's cache: a book's common words come
-    // back at once, and a word seen once costs the same either way.
-    static constexpr size_t maxWords = 4096;
-
-    const QFontMetricsF &m_metrics;
-    double m_space;
-    double m_margin;
-    std::unordered_map<QString, double, TextHash, TextEqual> m_words;
-    std::array<double, 256> m_latin = filled(-1);
-    QHash<QChar, double> m_chars;
-    QHash<quint32, double> m_pairs;
-
-    static std::array<double, 256> filled(double v)
-    {
-        std::array<double, 256> a;
-        a.fill(v);
-        return a;
-    }
-};
-
-// Does a text of estimated width `estimate` fit in `width`? Its exact width
-// (`exact()`, which builds and shapes the text) is asked for only when the
-// estimate is too close to tell; `known` receives the width taken for it.
-template<typename Exact>
-bool fits(const TextMeasure &m, double estimate, double width, double &known, Exact exact)
-{
-    if (estimate > width + m.margin())
-        return false;
-    if (estimate <= width - m.margin()) {
-        known = estimate;
-        return true;
-    }
-    known = exact();
-    return known <= width;
-}
-
-// The words of a line, joined by one blank each: one string of its size.
-QString joined(const std::vector<QStringView> &words)
-{
-    qsizetype size = words.empty() ? 0 : qsizetype(words.size()) - 1;
-    for (QStringView w : words)
-        size += w.size();
-    QString line(size, Qt::Uninitialized);
-    QChar *out = line.data();
-    for (size_t i = 0; i < words.size(); ++i) {
-        if (i > 0)
-            *out++ = QLatin1Char(' ');
-        out = std::copy(words[i].begin(), words[i].end(), out);
-    }
-    return line;
-}
-
-// Breaks one word that is wider than the line, character by character: every
-// line but the last goes to `lines`; the last is the rest, `restWidth` wide.
-QStringView breakWord(QStringView word, double width, TextMeasure &m, QStringList &lines, double &restWidth)
-{
-    qsizetype start = 0;
-    double partWidth = 0;
-    for (qsizetype i = 0; i < word.size(); ++i) {
-        const QChar c = word.at(i);
-        if (i > start) {
-            const QStringView candidate = word.mid(start, i - start + 1);
-            double w = 0;
-            bool fit;
-            if (c.isSurrogate() || word.at(i - 1).isSurrogate()) {
-                w = m.exact(candidate);
-                fit = w <= width;
-            } else {
-                fit = fits(m, partWidth + m.character(c) + m.pair(word.at(i - 1), c), width, w,
-                           [&] { return m.exact(candidate); });
-            }
-            if (fit) {
-                partWidth = w;
-                continue;
-            }
-            lines << word.mid(start, i - start).toString();
-            start = i;
-        }
-        partWidth = c.isSurrogate() ? m.exact(word.mid(i, 1)) : m.character(c);
-    }
-    restWidth = partWidth;
-    return word.mid(start);
-}
-
-QStringList wrapMeasured(const QString &text, double width, TextMeasure &m)
-{
-    QStringList lines;
-    std::vector<QStringView> current;
-    for (QStringView paragraph : QStringView(text).split(QLatin1Char('\n'))) {
-        // The whole paragraph on one line when it fits, blanks and all.
-        const QList<QStringView> words = paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        auto whole = [&] { return paragraph.size() == text.size() ? text : paragraph.toString(); };
-        if (paragraph.size() <= 4 * 128) {
-            const double estimate = m.estimated(paragraph);
-            double w = 0;
-            if (estimate < 0 ? m.exact(paragraph) <= width
-                             : fits(m, estimate, width, w, [&] { return m.exact(paragraph); })) {
-                lines << whole();
-                continue;
-            }
-        } else {
-            double estimate = 0;
-            for (QStringView word : words)
-                estimate += m.word(word, width);
-            estimate += double(paragraph.count(QLatin1Char(' '))) * m.space();
-            // Blanks may kern with their neighbours: the estimate is only
-            // trusted to tell a paragraph far too wide.
-            const double slack = double(words.size() + 1) * m.margin();
-            if (estimate <= width + slack && m.exact(paragraph) <= width) {
-                lines << whole();
-                continue;
-            }
-        }
-        current.clear();
-        double currentWidth = 0;
-        for (QStringView word : words) {
-            const double wordWidth = m.word(word, width);
-            double w = 0;
-            if (!current.empty()) {
-                const double estimate = currentWidth + m.space() + wordWidth
-                                        + m.pair(current.back().back(), QLatin1Char(' '))
-                                        + m.pair(QLatin1Char(' '), word.front());
-                if (fits(m, estimate, width, w, [&] {
-                        current.push_back(word);
-                        const double exact = m.exact(joined(current));
-                        current.pop_back();
-                        return exact;
-                    })) {
-                    current.push_back(word);
-                    currentWidth = w;
-                    continue;
-                }
-                lines << joined(current);
-                current.clear();
-            }
-            if (fits(m, wordWidth, width, w, [&] { return m.exact(word); })) {
-                current.push_back(word);
-                currentWidth = w;
-            } else {
-                current.push_back(breakWord(word, width, m, lines, currentWidth));
-            }
-        }
-        lines << joined(current);
-    }
-    return lines;
-}
-
-// Measures texts in points: a 72-dpi device makes one pixel one point.
-class FontTable {
-public:
-    FontTable() : m_device(1, 1, QImage::Format_Mono)
-    {
-        const int dotsPerMeter = qRound(72 / 0.0254);
-        m_device.setDotsPerMeterX(dotsPerMeter);
-        m_device.setDotsPerMeterY(dotsPerMeter);
-    }
-
-    quint16 index(const FontStyle &style)
-    {
-        for (size_t i = 0; i < m_styles.size(); ++i)
-            if (m_styles[i] == style)
-                return quint16(i);
-        // A draw item holds its font as a 16-bit index.
-        if (m_styles.size() > std::numeric_limits<quint16>::max())
-            throw ReportError(QStringLiteral("The report uses more fonts than can be printed"));
-        m_styles.push_back(style);
-        m_metrics.push_back(std::make_unique<QFontMetricsF>(reportFont(style), &m_device));
-        m_measures.push_back(std::make_unique<TextMeasure>(*m_metrics.back()));
-        return quint16(m_styles.size() - 1);
-    }
-
-    // The lines of `text` in `font` within `width`, as wrapText() breaks
-    // them. Books repeat their texts (the same substance, prescriber,
-    // date), so the lines of each text are remembered for the whole book;
-    // the draw items then share their strings too.
-    QStringList wrap(const QString &text, double width, quint16 font)
-    {
-        if (text.isEmpty())
-            return QStringList{QString()};
-        // Long texts seldom repeat: they are only measured.
-        if (text.size() > maxRememberedText)
-            return wrapMeasured(text, width, *m_measures[font]);
-        const LinesKey key{text, width, font};
-        if (const auto it = m_lines.constFind(key); it != m_lines.constEnd())
-            return it.value();
-        QStringList lines = wrapMeasured(text, width, *m_measures[font]);
-        // A bounded memory: a book of mostly distinct texts starts over now and then.
-        if (m_lines.size() >= maxRemembered || m_rememberedChars > maxRememberedChars) {
-            m_lines.clear();
-            m_rememberedChars = 0;
-        }
-        m_lines.insert(key, lines);
-        m_rememberedChars += 2 * text.size();
-        return lines;
-    }
-
-    const QFontMetricsF &metrics(quint16 font) const { return *m_metrics[font]; }
-    double lineHeight(quint16 font) const { return m_metrics[font]->lineSpacing(); }
-    const std::vector<FontStyle> &styles() const { return m_styles; }
-
-private:
-    QImage m_device;
-    std::vector<FontStyle> m_styles;
-    std::vector<std::unique_ptr<QFontMetricsF>> m_metrics;
-    std::vector<std::unique_ptr<TextMeasure>> m_measures;
-
-    struct LinesKey {
-        QString text;
-        double width;
-        quint16 font;
-        bool operator==(const LinesKey &o) const { return font == o.font && width == o.width && text == o.text; }
-    };
-    friend size_t qHash(const LinesKey &k, size_t seed = 0) noexcept
-    {
-        return textHash(k.text, seed) ^ (qHash(k.width) * 31 + k.font);
-    }
-    static constexpr qsizetype maxRemembered = 20000;
-    static constexpr qsizetype maxRememberedChars = 4 << 20;
-    static constexpr qsizetype maxRememberedText = 512;
-    qsizetype m_rememberedChars = 0;
-    QHash<LinesKey, QStringList> m_lines;
-};
 
 class Layouter {
 public:
@@ -409,6 +65,7 @@ private:
         if (const Band *footer = m_def.band(BandKind::PageFooter)) {
             std::vector<DrawItem> sample;
             m_footerHeight = placeBand(*footer, sample);
+            m_footerItems = sample.size();
         }
         m_contentBottom = m_bottom - m_footerHeight;
         m_laterContentTop = m_top;
@@ -443,9 +100,7 @@ private:
             if (m_y + height > m_contentBottom + epsilon && m_y > m_pageContentTop + epsilon)
                 startPage();
             const double top = summary->atBottom ? std::max(m_y, m_contentBottom - height) : m_y;
-            translate(items, top);
-            append(items);
-            m_y = top + height;
+            placeItems(items, height, top);
         }
 
         const int pages = int(m_out.pages.size());
@@ -462,8 +117,10 @@ private:
         const QString total = QString::number(pages);
         for (LaidOutPage &page : m_out.pages)
             for (DrawItem &item : page.items)
-                if (item.kind == DrawItem::Text && item.text.contains(pagesMarker))
+                if (item.kind == DrawItem::Text && item.pageCount) {
                     item.text.replace(pagesMarker, total);
+                    item.pageCount = false;
+                }
 
         rewind();
         m_out.name = m_def.name;
@@ -496,6 +153,12 @@ private:
     // parts that print (the first one between them).
     QString eval(const TextTemplate &t) const
     {
+        // A table's cells are mostly one field each.
+        if (t.pieces.size() == 1 && t.pieces.front().kind == TextPiece::Field) {
+            const TextPiece &p = t.pieces.front();
+            ReportDataConnection *c = connection(p.connection);
+            return c && !c->eof() ? fieldText(c->value(p.text), p.format) : QString();
+        }
         const bool separated = t.hasSeparators();
         QString out, part, separator;
         bool hasValue = false, allBlank = true, printed = false, joined = false;
@@ -542,7 +205,11 @@ private:
 
     void startPage()
     {
+        // A page holds about as many items as the one before it, and its
+        // footer's once every page is laid out.
+        const size_t expected = m_out.pages.empty() ? 0 : m_out.pages.back().items.size();
         m_out.pages.emplace_back();
+        m_out.pages.back().items.reserve(expected + m_footerItems);
         ++m_page;
         if (m_pageStarted)
             m_pageStarted(m_page);
@@ -572,9 +239,83 @@ private:
         const double height = placeBand(band, out);
         if (m_y + height > m_contentBottom + epsilon && m_y > m_pageContentTop + epsilon)
             startPage();
-        translate(out, m_y);
-        append(out);
-        m_y += height;
+        placeItems(out, height, m_y);
+    }
+
+    // Places a band's items (laid out with its top at 0, `height` tall) with
+    // its top at `top` of the current page. A band taller than what is left
+    // of the page goes on over the next pages, below their page header: each
+    // text line on the first page where it fits whole above the footer (what
+    // lies below it moving down with it), boxes and lines cut at the pages'
+    // ends. Leaves m_y below the band.
+    void placeItems(std::vector<DrawItem> &items, double height, double top)
+    {
+        if (top + height <= m_contentBottom + epsilon) {
+            translate(items, top);
+            append(items);
+            m_y = top + height;
+            return;
+        }
+        // Where each page's part of the band starts, in the band and on its page.
+        struct Part {
+            double bandY;
+            double pageY;
+        };
+        std::vector<Part> parts{{0, top}};
+        std::vector<std::pair<double, double>> lines;   // the text lines' tops and bottoms
+        for (const DrawItem &item : items)
+            if (item.kind == DrawItem::Text)
+                lines.emplace_back(item.rect.top(), item.rect.bottom());
+        std::sort(lines.begin(), lines.end());
+        for (const auto &[lineTop, lineBottom] : lines) {
+            const Part &part = parts.back();
+            const double y = lineTop - part.bandY + part.pageY;
+            // A line taller than a page takes a page of its own.
+            if (lineBottom - part.bandY + part.pageY > m_contentBottom + epsilon && y > part.pageY + epsilon
+                && lineTop > part.bandY + epsilon)
+                parts.push_back({lineTop, m_laterContentTop});
+        }
+        const auto partOf = [&](double bandY) {
+            size_t k = 0;
+            while (k + 1 < parts.size() && parts[k + 1].bandY <= bandY + epsilon)
+                ++k;
+            return k;
+        };
+        std::vector<std::vector<DrawItem>> onPage(parts.size());
+        for (DrawItem &item : items) {
+            if (item.kind == DrawItem::Text) {
+                const Part &part = parts[partOf(item.rect.top())];
+                item.rect.translate(0, part.pageY - part.bandY);
+                onPage[size_t(&part - parts.data())].push_back(std::move(item));
+                continue;
+            }
+            // A box or a line: its piece on each page it crosses.
+            const double from = std::min(item.rect.top(), item.rect.bottom());
+            const double to = std::max(item.rect.top(), item.rect.bottom());
+            for (size_t k = partOf(from); k < parts.size(); ++k) {
+                const double start = std::max(from, parts[k].bandY);
+                const double pageEnd = parts[k].bandY + (m_contentBottom - parts[k].pageY);
+                const double end = std::min(to, k + 1 < parts.size() ? std::min(parts[k + 1].bandY, pageEnd) : to);
+                if (start > to || (k > partOf(from) && start >= to))
+                    break;
+                DrawItem piece = item;
+                const double shift = parts[k].pageY - parts[k].bandY;
+                if (item.kind == DrawItem::Rect) {
+                    piece.rect = QRectF(item.rect.left(), start + shift, item.rect.width(), std::max(0.0, end - start));
+                } else {
+                    const bool down = item.rect.top() <= item.rect.bottom();
+                    piece.rect.setTop((down ? start : end) + shift);
+                    piece.rect.setBottom((down ? end : start) + shift);
+                }
+                onPage[k].push_back(std::move(piece));
+            }
+        }
+        for (size_t k = 0; k < parts.size(); ++k) {
+            if (k > 0)
+                startPage();
+            append(onPage[k]);
+        }
+        m_y = height - parts.back().bandY + parts.back().pageY;
     }
 
     static void translate(std::vector<DrawItem> &items, double dy)
@@ -583,7 +324,9 @@ private:
             item.rect.translate(0, dy);
     }
 
-    void addText(std::vector<DrawItem> &out, const QStringList &lines, const QRectF &box, quint16 font, Align align)
+    // `pageCount`: the lines come from a text that holds the page count.
+    void addText(std::vector<DrawItem> &out, const QStringList &lines, const QRectF &box, quint16 font, Align align,
+                 bool pageCount = false)
     {
         const double lh = m_fonts.lineHeight(font);
         for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -595,6 +338,7 @@ private:
             item.font = font;
             item.rect = QRectF(box.left(), box.top() + double(i) * lh, box.width(), lh);
             item.text = lines.at(i);
+            item.pageCount = pageCount && item.text.contains(pagesMarker);
             out.push_back(std::move(item));
         }
     }
@@ -704,7 +448,7 @@ private:
             switch (e.kind) {
             case Element::Text: {
                 const QRectF box = e.box.translated(offset);
-                addText(out, p.lines, box, p.font, e.align);
+                addText(out, p.lines, box, p.font, e.align, e.text.usesPages());
                 break;
             }
             case Element::Line: {
@@ -789,6 +533,9 @@ private:
         // Room for a row on a page of its own, below the page header and the
         // table's header.
         const double pageRoom = m_contentBottom - m_laterContentTop - headerHeight;
+        std::vector<bool> pagesInColumn;
+        for (const Column &c : band.columns)
+            pagesInColumn.push_back(c.text.usesPages());
         auto placeLines = [&](const TableRow &row, qsizetype from, qsizetype count) {
             auto &out = items();
             if (rowsOnPage)
@@ -796,7 +543,7 @@ private:
             for (size_t i = 0; i < row.cells.size(); ++i)
                 addText(out, from == 0 && count >= row.cells[i].size() ? row.cells[i] : row.cells[i].mid(from, count),
                         QRectF(xs[i] + pad, m_y + pad, xs[i + 1] - xs[i] - 2 * pad, 0), bodyFont,
-                        band.columns.at(qsizetype(i)).align);
+                        band.columns.at(qsizetype(i)).align, pagesInColumn[i]);
             rowsOnPage = true;
         };
         auto placeRow = [&](const TableRow &row) {
@@ -874,6 +621,7 @@ private:
     LaidOutReport m_out;
     double m_left = 0, m_top = 0, m_bottom = 0, m_width = 0;
     double m_footerHeight = 0, m_contentBottom = 0, m_pageContentTop = 0;
+    size_t m_footerItems = 0;
     double m_laterContentTop = 0;   ///< where content starts below the page header
     double m_y = 0;
     int m_page = 0;
@@ -891,12 +639,6 @@ QFont reportFont(const FontStyle &style, double dpi, double size)
     font.setHintingPreference(QFont::PreferNoHinting);
     font.setStyleStrategy(QFont::PreferOutline);
     return font;
-}
-
-QStringList wrapText(const QString &text, double width, const QFontMetricsF &metrics)
-{
-    TextMeasure measure(metrics);
-    return wrapMeasured(text, width, measure);
 }
 
 namespace {

@@ -7,8 +7,10 @@
 // Texts never get cut: a field longer than its cell wraps onto more lines
 // (the table row grows, and a row taller than a page goes on over the next
 // pages); a fixed text first shrinks down to its smallest font and then grows
-// its band, pushing what lies below it down. Each text is measured once: the
-// lines of a text in a font and width are remembered for the whole book.
+// its band, pushing what lies below it down; a band taller than what is left
+// of its page goes on over the next pages, never over the footer. Each text is
+// measured once: the lines of a text in a font and width are remembered for
+// the whole book.
 //
 // Needs a QGuiApplication (fonts are measured with the real font files).
 
@@ -32,6 +34,7 @@ namespace velix::report {
 struct DrawItem {
     enum Kind : quint8 { Text, Line, Rect };
     Kind kind = Text;
+    bool pageCount = false;   ///< while laying out: the text holds the page count still to be known
     Align align = Align::Left;
     qint16 fillGray = -1;     ///< Rect: 0-255 fill, -1 none
     quint16 font = 0;         ///< Text: index into LaidOutReport::fonts

@@ -103,10 +103,17 @@ void TRvSystem::run(const report::ReportDef &report, const report::ConnectionMap
                 onStatus(QString(StatusFormat).replace(QLatin1String("%p"), QString::number(page)));
             stopWhenAsked();
         };
+        // Asking the system for a pending signal is a system call: between
+        // rows it is asked every few rows (a fraction of a millisecond apart).
+        int rowsRead = 0;
+        auto rowRead = [&] {
+            if (++rowsRead % 32 == 0)
+                stopWhenAsked();
+        };
         m_generating = true;
         const auto done = qScopeGuard([this] { m_generating = false; });
         try {
-            report::LaidOutReport laidOut = report::layoutReport(report, connections, status, stopWhenAsked);
+            report::LaidOutReport laidOut = report::layoutReport(report, connections, status, rowRead);
             if (!name.title.isEmpty())
                 laidOut.title = name.title;
             document.emplace(std::move(laidOut), name.title.isEmpty() ? JobTitle : name.title, name.fileName);

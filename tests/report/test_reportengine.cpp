@@ -715,6 +715,69 @@ private slots:
         QVERIFY(withoutBlanks(cells) == withoutBlanks(expected));
     }
 
+    // A band other than the table taller than what is left of its page, or
+    // than a whole page, goes on over the next pages below their header:
+    // nothing over the footer, no text lost, its box cut at the pages' ends.
+    void tallBandsContinueOnTheNextPages_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("words");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("minPages");
+        QTest::newRow("title taller than what is left") << QStringLiteral("title") << 400 << 0 << 1;
+        QTest::newRow("title of three pages") << QStringLiteral("title") << 3000 << 0 << 3;
+        QTest::newRow("summary after rows, three pages") << QStringLiteral("summary") << 3000 << 30 << 3;
+        QTest::newRow("no-data band of ten pages") << QStringLiteral("noData") << 10000 << 0 << 10;
+    }
+
+    void tallBandsContinueOnTheNextPages()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, words);
+        QFETCH(int, rows);
+        QFETCH(int, minPages);
+        const QByteArray band =
+            "{\"kind\": \"pageHeader\", \"height\": 1, \"elements\": [{\"type\": \"text\", \"x\": 0, \"y\": 0, \"width\": 20,"
+            " \"height\": 0.6, \"text\": \"Cabeçalho\"}]},"
+            "{\"kind\": \"detail\", \"connection\": \"rvdsVELIX6\", \"columns\": ["
+            "{\"title\": \"Nº\", \"text\": \"{rvdsVELIX6.NUMERONOTIFICACAO}\", \"width\": 3}]},"
+            "{\"kind\": \"" + kind.toUtf8() + "\", \"height\": 2, \"elements\": [{\"type\": \"rect\", \"x\": 0, \"y\": 0,"
+            " \"width\": 22, \"height\": 2}, {\"type\": \"text\", \"x\": 0.5, \"y\": 0.5, \"width\": 20, \"height\": 1,"
+            " \"text\": \"{rvdsDadosGer.ENDERECO}\"}, {\"type\": \"line\", \"x1\": 0, \"y1\": 1.9, \"x2\": 22, \"y2\": 1.9}]},"
+            "{\"kind\": \"pageFooter\", \"height\": 0.6, \"elements\": [{\"type\": \"text\", \"x\": 20, \"y\": 0.2,"
+            " \"width\": 7, \"height\": 0.4, \"text\": \"Página {PAGE} de {PAGES}\", \"align\": \"right\"}]}";
+        const ReportProjectDef project = parseReportProject(withBands(band), QStringLiteral("t.rav"), test::bookSchema());
+        QString text;
+        for (int i = 0; i < words; ++i)
+            text += QStringLiteral("palavra%1 ").arg(i);
+        Book book;
+        book.dadosGer.append(test::dadosGerRow({{QStringLiteral("ENDERECO"), text}}));
+        for (int i = 0; i < rows; ++i) {
+            QVariantList row = test::demoBookRows().at(0);
+            row[4] = QStringLiteral("SP%1").arg(i);
+            book.velix6.append(row);
+        }
+        const LaidOutReport r = layoutReport(project.reports.front(), book.map());
+        keepForLooking(r, QStringLiteral("/banda-alta-%1.pdf").arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-')));
+        QVERIFY2(int(r.pages.size()) >= minPages, qPrintable(QString::number(r.pages.size())));
+        const QRectF paint = r.page.paintRect(QPageLayout::Point);
+        const double footerTop = paint.bottom() - 0.6 / 2.54 * 72;
+        QString printed;
+        for (size_t p = 0; p < r.pages.size(); ++p) {
+            for (const DrawItem &item : r.pages[p].items) {
+                if (item.kind == DrawItem::Text && item.text.startsWith(QStringLiteral("Página ")))
+                    continue;
+                const double bottom = std::max(item.rect.top(), item.rect.bottom());
+                QVERIFY2(bottom <= footerTop + 0.01 && std::min(item.rect.top(), item.rect.bottom()) >= paint.top() - 0.01,
+                         qPrintable(QStringLiteral("page %1: \"%2\" from %3 to %4, footer at %5")
+                                        .arg(p + 1).arg(item.text.left(30)).arg(item.rect.top()).arg(bottom).arg(footerTop)));
+                if (item.kind == DrawItem::Text && item.text.startsWith(QStringLiteral("palavra")))
+                    printed += item.text;
+            }
+        }
+        QCOMPARE(withoutBlanks(printed), withoutBlanks(text));
+    }
+
     // A font larger than a page can hold is refused with the definition.
     void fontOf500PointsIsRefused()
     {

@@ -33,8 +33,9 @@
 //
 // Mode preview: "Preparar Livro" on the embedded engine up to the first page
 // shown in the preview window (off screen), against the preparation alone up
-// to the call of the print; processor time, the least of three runs, at
-// 20,000 lines (--lines to change). Target: at most 1.3x at 20,000 lines.
+// to the call of the print; processor time of seven runs and their medians,
+// at 20,000 lines (--lines to change). Target: at most 1.3x at 20,000 lines
+// (the median of the runs' ratios).
 //
 // The server of its own listens on 127.0.0.1:P, P given by --port or a free
 // port, never the suites' 3050.
@@ -74,12 +75,14 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <vector>
 
 using namespace velix;
 
@@ -473,13 +476,18 @@ void serieCompressao(test::FbServer &server, velix::bench::Relay &relay, const Q
 
 // "Preparar Livro" on the embedded engine up to the first page shown in the
 // preview (off screen), against the preparation alone (up to the call of the
-// print): processor time of each, the least of three runs.
+// print): processor time of each, seven runs, the medians (and each run).
 void seriePreview(const QString &base, const QList<int> &tamanhos)
 {
-    std::printf("preview: \"Preparar Livro\" to the first page of the preview, embedded (processor time, least of 3)\n"
-                "%8s %18s %22s %7s %10s\n",
-                "N", "preparation (ms)", "to the preview (ms)", "ratio", "peak (MB)");
+    constexpr int vezes = 7;
+    std::printf("preview: \"Preparar Livro\" to the first page of the preview, embedded (processor time, median of %d "
+                "runs)\n",
+                vezes);
     bool atingido = true;
+    const auto mediana = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    };
     for (int n : tamanhos) {
         const QString pasta = base + QStringLiteral("/preview%1").arg(n);
         qputenv("KORVANTE_DIR", QFile::encodeName(pasta));
@@ -511,37 +519,44 @@ void seriePreview(const QString &base, const QList<int> &tamanhos)
             if (dialog.view()->pagesPainted() >= 1)
                 mostradoEm = cpuMs();
         };
-        double preparo = 0, total = 0, livro = 0, leitura = 0;
+        std::vector<double> preparos, totais, leituras, livros, razoes;
+        std::printf("%8s %4s %18s %22s %7s %14s %12s %12s\n", "N", "run", "preparation (ms)", "to the preview (ms)",
+                    "ratio", "read back (ms)", "layout (ms)", "shown (ms)");
         {
             TDM dm;
             test::FakeLivroView janela;
             double imprimeEm = 0;
             const auto imprime = [&] { imprimeEm = cpuMs(); };
-            for (int vez = 0; vez < 3; ++vez) {
+            for (int vez = 0; vez < vezes; ++vez) {
                 mostradoEm = -1;
                 paginaEm = -1;
                 const double inicio = cpuMs();
                 prepara(janela, n, imprime);
                 if (mostradoEm < 0)
                     throw Error(QStringLiteral("the preview showed no page"));
-                preparo = vez ? std::min(preparo, imprimeEm - inicio) : imprimeEm - inicio;
-                if (!vez || mostradoEm - inicio < total) {
-                    livro = chamadoEm - imprimeEm;
-                    leitura = paginaEm - imprimeEm;
-                }
-                total = vez ? std::min(total, mostradoEm - inicio) : mostradoEm - inicio;
+                preparos.push_back(imprimeEm - inicio);
+                totais.push_back(mostradoEm - inicio);
+                leituras.push_back(paginaEm - imprimeEm);
+                livros.push_back(chamadoEm - paginaEm);
+                razoes.push_back(totais.back() / std::max(1.0, preparos.back()));
+                std::printf("%8d %4d %18.0f %22.0f %7.2f %14.0f %12.0f %12.0f\n", n, vez + 1, preparos.back(),
+                            totais.back(), razoes.back(), leituras.back(), livros.back(), mostradoEm - chamadoEm);
+                std::fflush(stdout);
             }
             dm.sqlcon1.close();
         }
         silencio->aoMostrar = nullptr;
-        const double razao = total / std::max(1.0, preparo);
-        std::printf("%8d %18.0f %22.0f %7.2f %10.1f\n", n, preparo, total, razao, double(picoMemoriaKb()) / 1024.0);
-        std::printf("of the print: %.0f ms reading the book back, %.0f ms laying it out, %.0f ms to the first page shown\n",
-                    leitura, livro - leitura, total - preparo - livro);
+        const double razao = mediana(razoes);
+        std::printf("%8d %4s %18.0f %22.0f %7.2f %14.0f %12.0f %12s   peak %.1f MB\n", n, "med", mediana(preparos),
+                    mediana(totais), razao, mediana(leituras), mediana(livros), "",
+                    double(picoMemoriaKb()) / 1024.0);
+        std::printf("ratio: median %.2f, least %.2f, most %.2f of %d runs\n", razao,
+                    *std::min_element(razoes.begin(), razoes.end()), *std::max_element(razoes.begin(), razoes.end()),
+                    vezes);
         if (n == 20000) {
             atingido = razao <= 1.3;
-            std::printf("click to the preview at 20,000 lines = %.2fx the preparation alone (target <= 1.3x): %s\n", razao,
-                        atingido ? "met" : "NOT MET");
+            std::printf("click to the preview at 20,000 lines = %.2fx the preparation alone (median; target <= 1.3x): %s\n",
+                        razao, atingido ? "met" : "NOT MET");
         }
         std::fflush(stdout);
     }
