@@ -146,8 +146,12 @@ QImage ReportPageView::picture(int index)
             m_pictures.splice(m_pictures.begin(), m_pictures, it);
             return m_pictures.front().image;
         }
+    // Painted at the screen's own resolution: on a scaled screen a picture of
+    // the page's logical size would be stretched and blurred.
     const QSize size = sheetPixels().toSize();
-    QImage image(size, QImage::Format_RGB32);
+    const qreal ratio = std::max<qreal>(1.0, viewport()->devicePixelRatioF());
+    QImage image((QSizeF(size) * ratio).toSize(), QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
     image.fill(Qt::white);
     {
         QPainter painter(&image);

@@ -8,9 +8,11 @@
 #include "shell/lugarjanela.h"
 #include "shell/painelentregues.h"
 #include "shell/startup.h"
+#include "report/reportpageview.h"
 #include "tempfolders.h"
 
 #include <QMenuBar>
+#include <QPainter>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -19,6 +21,38 @@
 #include <QtTest>
 
 using namespace velix;
+
+namespace {
+
+// A page that notes the resolution of what it is painted on.
+class PaginaQueAnota final : public ReportDocument {
+public:
+    mutable qreal razao = 0;
+    QString title() const override { return QStringLiteral("Livro"); }
+    int pageCount() const override { return 1; }
+    QPageLayout pageLayout() const override
+    {
+        return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
+    }
+    void paintPage(int, QPainter &painter) const override
+    {
+        razao = painter.device()->devicePixelRatioF();
+        painter.drawText(QPointF(72, 72), QStringLiteral("Página 1 de 1"));
+    }
+    void saveAs(const QString &) const override {}
+};
+
+// The program started with a settings file of its own, its dialogs recorded.
+struct ProgramaNaTela {
+    test::TempFolders pastas;
+    test::RecordingModal dialogos;
+    const bool configurado = (pastas.writeFile(QStringLiteral("program/KORVANTE.INI"),
+                                               "IP DO SERVIDOR CENTRAL.........................: 10.0.0.5\r\n"),
+                              true);
+    Programa programa;
+};
+
+} // namespace
 
 class TestLugarJanela : public QObject {
     Q_OBJECT
@@ -61,12 +95,8 @@ private slots:
     // nothing at negative coordinates, and its contents scroll.
     void windowOnAScaledScreen()
     {
-        test::TempFolders pastas;
-        test::RecordingModal dialogos;
-        pastas.writeFile(QStringLiteral("program/KORVANTE.INI"),
-                         "IP DO SERVIDOR CENTRAL.........................: 10.0.0.5\r\n");
-        Programa p;
-        TFormRelatAdministrativo *w = p.janela();
+        ProgramaNaTela p;
+        TFormRelatAdministrativo *w = p.programa.janela();
         QCOMPARE(w->screen()->devicePixelRatio(), 2.0);
         const QRect area = w->screen()->availableGeometry();
         QCOMPARE(area, QRect(0, 0, 640, 512));
@@ -91,6 +121,20 @@ private slots:
 
     // On the scaled screen a panel that opens is brought into sight: its
     // left and top edges always, its right edge where the panel fits the view.
+    // The preview paints its pages at the screen's resolution, not at half of
+    // it stretched to fit (blurred text on a scaled screen).
+    void previewPagesAtTheScreensResolution()
+    {
+        PaginaQueAnota pagina;
+        ReportPageView vista(pagina, pagina.pageLayout());
+        vista.resize(600, 400);
+        vista.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&vista));
+        QTRY_VERIFY(pagina.razao > 0);
+        QCOMPARE(vista.devicePixelRatioF(), 2.0);
+        QCOMPARE(pagina.razao, 2.0);
+    }
+
     void panelComesIntoSight_data()
     {
         QTest::addColumn<int>("qual");
@@ -101,12 +145,8 @@ private slots:
     void panelComesIntoSight()
     {
         QFETCH(int, qual);
-        test::TempFolders pastas;
-        test::RecordingModal dialogos;
-        pastas.writeFile(QStringLiteral("program/KORVANTE.INI"),
-                         "IP DO SERVIDOR CENTRAL.........................: 10.0.0.5\r\n");
-        Programa p;
-        TFormRelatAdministrativo *w = p.janela();
+        ProgramaNaTela p;
+        TFormRelatAdministrativo *w = p.programa.janela();
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         auto *rolagem = qobject_cast<QScrollArea *>(w->centralWidget());
