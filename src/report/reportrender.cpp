@@ -186,8 +186,15 @@ bool paintPdf(const LaidOutReport &report, QPdfWriter &writer)
 
 void writePdf(const LaidOutReport &report, const QString &fileName)
 {
-    QPdfWriter writer(fileName);
-    if (!paintPdf(report, writer))
+    // Written whole or not at all, like the HTML: a book stopped half-way
+    // never stands under the name the user chose.
+    QSaveFile file(fileName);
+    bool ok = file.open(QIODevice::WriteOnly);
+    if (ok) {
+        QPdfWriter writer(&file);
+        ok = paintPdf(report, writer);
+    }
+    if (!ok || !file.commit())
         throw FileError(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(fileName));
 }
 

@@ -5,13 +5,19 @@
 #include "report/reportrender.h"
 #include "tempfolders.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QtTest>
+
+#include <csignal>
+
+#include <sys/resource.h>
 
 using namespace velix;
 using namespace velix::report;
@@ -895,6 +901,47 @@ private slots:
         QVERIFY(page.contains(QStringLiteral("RECEITA &quot;B2&quot;")));
         for (const char *outside : {"src=", "href=", "<link", "@import", "url("})
             QVERIFY2(!page.contains(QLatin1String(outside)), outside);
+    }
+
+    // A PDF that cannot be written to its end leaves the file that stood under
+    // that name as it was, and no piece of the new one (writes past a size
+    // limit fail as on a full disk).
+    void pdfWrittenWholeOrNotAtAll()
+    {
+        test::TempFolders t;
+        Book book = demoBook();
+        for (int i = 0; i < 400; ++i)
+            book.velix6.append(test::demoBookRows().at(i % 4));
+        const LaidOutReport r = run(QStringLiteral("rptOficial"), book);
+        const QString file = t.base() + QStringLiteral("/livro.pdf");
+        {
+            QFile old(file);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("o livro de antes");
+        }
+        rlimit antes{};
+        QVERIFY(getrlimit(RLIMIT_FSIZE, &antes) == 0);
+        const auto sinal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit pouco = antes;
+        pouco.rlim_cur = 32 * 1024;
+        QVERIFY(setrlimit(RLIMIT_FSIZE, &pouco) == 0);
+        bool recusado = false;
+        try {
+            writePdf(r, file);
+        } catch (const FileError &) {
+            recusado = true;
+        }
+        setrlimit(RLIMIT_FSIZE, &antes);
+        std::signal(SIGXFSZ, sinal);
+        QVERIFY(recusado);
+        QFile depois(file);
+        QVERIFY(depois.open(QIODevice::ReadOnly));
+        QCOMPARE(depois.readAll(), QByteArray("o livro de antes"));
+        QCOMPARE(QDir(t.base()).entryList(QDir::Files), QStringList{QStringLiteral("livro.pdf")});
+        // With room it is written, whole.
+        writePdf(r, file);
+        QVERIFY(QFileInfo(file).size() > qint64(pouco.rlim_cur));
+        QVERIFY(test::pdfText(file).contains(QStringLiteral("Página %1 de %1").arg(r.pages.size())));
     }
 
     void saveAsOtherNamesFails()
