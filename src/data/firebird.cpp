@@ -2,6 +2,7 @@
 #include "data/convert.h"
 #include "data/credenciais.h"
 #include "data/fbapi.h"
+#include "data/fbbiblioteca.h"
 #include "data/fbmessage.h"
 #include "data/espera.h"
 #include "data/fbtrabalhador.h"
@@ -14,11 +15,9 @@
 #include <ibase.h>
 #include <iberror.h>
 
-#include <QDir>
 #include <QFile>
 #include <QHash>
 
-#include <dlfcn.h>
 
 #include <functional>
 #include <mutex>
@@ -35,44 +34,12 @@ using detail::Vigiada;
 using detail::ColumnInfo;
 using detail::columnInfo;
 using detail::FbApi;
+using detail::loadLibrary;
 using detail::fieldTypeOf;
 using detail::readValue;
 using detail::Status;
 using detail::Trabalhador;
 using detail::writeValue;
-
-// Sets FIREBIRD_LOCK before the first library is loaded (see firebird.h).
-void ensureLockFolder()
-{
-    if (qEnvironmentVariableIsSet("FIREBIRD_LOCK"))
-        return;
-    const QString dir = rootPath(QStringLiteral(".firebird-lock"));
-    QDir().mkpath(dir);
-    qputenv("FIREBIRD_LOCK", QFile::encodeName(dir));
-}
-
-FbApi &loadLibrary(const QString &name)
-{
-    static QHash<QString, FbApi> loaded;
-    auto it = loaded.find(name);
-    if (it != loaded.end())
-        return *it;
-    ensureLockFolder();
-    void *handle = dlopen(QFile::encodeName(name).constData(), RTLD_NOW | RTLD_GLOBAL);
-    if (!handle)
-        throw DatabaseError(QStringLiteral("Unable to load the database client library %1: %2")
-                                .arg(name, QString::fromLocal8Bit(dlerror())));
-    using GetMaster = IMaster *(*)();
-    auto getMaster = reinterpret_cast<GetMaster>(dlsym(handle, "fb_get_master_interface"));
-    if (!getMaster)
-        throw DatabaseError(QStringLiteral("%1 is not a Firebird client library").arg(name));
-    FbApi api;
-    api.handle = handle;
-    api.master = getMaster();
-    api.util = api.master->getUtilInterface();
-    api.provider = api.master->getDispatcher();
-    return *loaded.insert(name, api);
-}
 
 const unsigned char tpbEspera[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
                                    isc_tpb_wait, isc_tpb_lock_timeout, 1, Espera::segundosPorTentativa};
@@ -637,31 +604,6 @@ struct SQLConnection::Impl {
     // Runs a SELECT in `tra` and fetches all its rows.
     QueryResult selectIn(ITransaction *tra, const QString &sql, const std::vector<Value> &params);
 };
-
-QString defaultClientLibrary()
-{
-    return QStringLiteral("libfbclient.so.2");
-}
-
-QString clientLibraryFromFile()
-{
-    QFile file(rootPath(QStringLiteral("CaminhoGDS.txt")));
-    if (!file.exists())
-        return defaultClientLibrary();
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileError(QStringLiteral("%1: %2").arg(file.fileName(), file.errorString()));
-    QByteArray line = file.readLine();
-    if (file.error() != QFileDevice::NoError)
-        throw FileError(QStringLiteral("%1: %2").arg(file.fileName(), file.errorString()));
-    while (line.endsWith('\n') || line.endsWith('\r'))
-        line.chop(1);
-    QString folder = fromCp1252(line).left(100);
-    if (folder.isEmpty())
-        return defaultClientLibrary();
-    if (!folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
-        folder += QLatin1Char('/');
-    return folder + defaultClientLibrary();
-}
 
 SQLConnection::SQLConnection(const QString &connectionName) : d(std::make_unique<Impl>())
 {
